@@ -33,7 +33,8 @@ int32_t guarded_data_call(PPluginCallRec rec, bool clear_result, Step step) noex
   } catch (...) {
     return QUENDRA_INVALID;
   }
-  // Counted before the Unloaded check, so an UNLOAD that sets the flag either refuses this call or waits for it.
+  // Counted before the Unloaded check, so an UNLOAD that sets the flag either refuses this call or waits for
+  // it.
   TzelPlugin::DataCallScope running(*plugin);
   if (plugin->Unloaded.load()) return QUENDRA_INVALID;
   plugin->Busy.store(true);
@@ -48,11 +49,12 @@ int32_t guarded_data_call(PPluginCallRec rec, bool clear_result, Step step) noex
   return result;
 }
 
-// Shared negotiation of GetLogEx and GetCustomCommands: the text goes into the host's buffer only when it fits;
-// otherwise ResultValue tells the host the size it needs.
+// Shared negotiation of GetLogEx and GetCustomCommands: the text goes into the host's buffer only when it
+// fits; otherwise ResultValue tells the host the size it needs.
 int32_t copy_text_out(PPluginCallRec rec, const std::string& text) {
   rec->ResultValue = static_cast<intptr_t>(text.size());
-  if (text.empty() || text.size() > static_cast<std::size_t>(rec->DataSize < 0 ? 0 : rec->DataSize) || !rec->Data)
+  if (text.empty() || text.size() > static_cast<std::size_t>(rec->DataSize < 0 ? 0 : rec->DataSize) ||
+      !rec->Data)
     return 0;
   std::memcpy(rec->Data, text.data(), text.size());
   return static_cast<int32_t>(text.size());
@@ -123,10 +125,14 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
       return;
     }
     rec->ResultValue = 4;
-    if (TzelParamsList* params = TzelParamsList::from(rec->Params); TzelParamsList::is_valid(rec->Params)) {
+    if (rec->Params) {
+      // A list that lost its validity mark is not "absent": reading it fails, and the dialog must not open.
+      if (!TzelParamsList::is_valid(rec->Params)) return;
+      TzelParamsList* params = TzelParamsList::from(rec->Params);
       plugin->ReadIniFileParam(params, true);
       plugin->ReadLanguageParam(params);
-      if (auto owner = params->integer("OWNERFORM")) plugin->OwnerForm.store(static_cast<platform::WindowHandle>(*owner));
+      if (auto owner = params->integer("OWNERFORM"))
+        plugin->OwnerForm.store(static_cast<platform::WindowHandle>(*owner));
     }
     bool success = false;
     try {
@@ -136,7 +142,8 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
     rec->ResultValue = success ? 1 : 0;
     if (!success) return;
     ForEachPlugin([&](TzelPlugin& sibling) {
-      if (&sibling == plugin.get() || sibling.RegistryPath != plugin->RegistryPath || !sibling.OnLoadSettingsNow)
+      if (&sibling == plugin.get() || sibling.RegistryPath != plugin->RegistryPath ||
+          !sibling.OnLoadSettingsNow)
         return;
       try {
         sibling.OnLoadSettingsNow(sibling);
@@ -152,7 +159,9 @@ uint8_t MultiThreadSupport(PPluginCallRec rec) noexcept {
   return plugin && plugin->IsMultiThreadSupported ? 1 : 0;
 }
 
-int32_t GetPluginIntfVersion() noexcept { return QUENDRA_INTF_VERSION; }
+int32_t GetPluginIntfVersion() noexcept {
+  return QUENDRA_INTF_VERSION;
+}
 
 float GetAppMinVersion(PPluginCallRec rec) noexcept {
   PluginPtr plugin = find(rec);

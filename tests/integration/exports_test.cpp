@@ -16,7 +16,9 @@ const PluginLibrary& library() {
   static PluginLibrary lib(QUENDRA_PLUGIN_PATH);
   return lib;
 }
-const PluginExports& api() { return library().api(); }
+const PluginExports& api() {
+  return library().api();
+}
 
 struct HostCall {
   ParamsPtr params{TzelParamsList::create()};
@@ -105,12 +107,14 @@ TEST(Exports, HostileRecords) {
   bad.rec.Params = &fake;
   EXPECT_EQ(api().ExecutePluginCommand(&bad.rec), -3);
   EXPECT_EQ(api().ProcessData(&bad.rec), -3);
+  api().ShowOptionsDialog(&bad.rec);  // reading INI-FILE fails: no dialog, the answer stays 4
+  EXPECT_EQ(+bad.rec.ResultValue, 4);
   release(202);
 }
 
 TEST(Exports, CommandAnswers) {
-  EXPECT_EQ(run_command(300, nullptr), -1);   // no COMMAND
-  EXPECT_EQ(run_command(300, "load"), -2);    // names are exact: not LOAD, and no custom handler
+  EXPECT_EQ(run_command(300, nullptr), -1);  // no COMMAND
+  EXPECT_EQ(run_command(300, "load"), -2);   // names are exact: not LOAD, and no custom handler
   EXPECT_EQ(run_command(300, "LOAD"), 0);
   EXPECT_EQ(run_command(300, "UNLOAD"), 0);
   release(300);
@@ -131,7 +135,7 @@ TEST(Exports, HandlesNameIndependentInstancesAndReleaseStartsAfresh) {
   EXPECT_EQ(run_command(400, "UNLOAD"), 0);
   EXPECT_EQ(api().ProcessData(&data.rec), -1);  // unloaded: refused
   release(400);
-  EXPECT_EQ(api().ProcessData(&data.rec), 0);   // a fresh instance, never unloaded
+  EXPECT_EQ(api().ProcessData(&data.rec), 0);  // a fresh instance, never unloaded
   release(400);
   release(401);
   release(402);  // unknown: nothing is created
