@@ -109,8 +109,8 @@ const TParserItem* NodeRuleTable::Find(std::string_view name, RuleKind kind) con
 
 RootSigns RootSigns::FromRootName(std::string_view beg_sign_text) {
   RootSigns signs;
+  // An empty name still makes signs ("< ", "<>", "</>"): that is what such a stored setting means.
   signs.RootName = DecodeCharCodes(beg_sign_text);
-  if (signs.RootName.empty()) return signs;
   signs.StartSign1 = "<" + signs.RootName + " ";
   signs.StartSign2 = "<" + signs.RootName + ">";
   signs.EndSign = "</" + signs.RootName + ">";
@@ -174,7 +174,7 @@ void truncate(TzelParamsList& list, int32_t count) {
 
 void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
                  const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
-                 WalkNameCache* names) {
+                 WalkNameCache* names, int32_t max_values) {
   // An explicit stack instead of recursion: one frame per open element, with the count of values `current`
   // had before the element added its own.
   struct Frame {
@@ -183,6 +183,7 @@ void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParams
     int32_t mark;
   };
   const int32_t start = current.Count();
+  const int32_t rows_start = rows.Count();
   std::vector<Frame> stack{{&element, 0, start}};
   std::string name;  // reused for every value's name
   ItemSlab slab;
@@ -231,6 +232,8 @@ void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParams
       // The leaf's own values move into its row; the values above it are copied for the next rows.
       if (current.Count() > mark) rows.AppendRowTaking(current, mark, slab);
       truncate(current, mark);
+      // Every leaf repeats the values of all its ancestors: a small block can ask for millions of values.
+      if (rows.Count() - rows_start > max_values) throw TooManyValues();
     }
   } catch (...) {
     truncate(current, start);

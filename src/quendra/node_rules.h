@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,7 @@ struct RootSigns {
   std::string StartSign2;  // "<Name>"
   std::string EndSign;     // "</Name>"
   std::size_t StartSignLen() const { return StartSign1.size(); }
-  bool empty() const { return RootName.empty(); }
+  bool empty() const { return StartSign1.empty(); }  // no signs built: nothing is cut
   static RootSigns FromRootName(std::string_view beg_sign_text);
 };
 
@@ -118,9 +119,15 @@ class WalkNameCache {
   NameMap<Entry> attributes_;
 };
 
-// `names`, when given, remembers rules and value names from block to block.
+// Thrown by the walk when a block's rows would hold more than the values it was allowed.
+struct TooManyValues : std::runtime_error {
+  TooManyValues() : std::runtime_error("too many values in one block") {}
+};
+
+// `names`, when given, remembers rules and value names from block to block. The walk stops with TooManyValues
+// once it has appended more than `max_values` items to `rows` (what it appended stays there).
 void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
                  const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
-                 WalkNameCache* names = nullptr);
+                 WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
 
 }  // namespace quendra::rules

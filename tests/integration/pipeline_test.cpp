@@ -40,9 +40,9 @@ class SettingsFile {
 };
 
 std::string row_text(const std::vector<const TzelParamsListItem*>& row) {
-  static const std::vector<std::string> standard = {"FULL_DATA_PACKET", "DATA_PACKET", "DATE_TIME_STAMP",
-                                                    "DATA_SOURCE_ID", "DATA_SOURCE_FULL_NAME", "DATA_SOURCE_NAME",
-                                                    "CLIENTID"};
+  static const std::vector<std::string> standard = {
+      "FULL_DATA_PACKET",      "DATA_PACKET",      "DATE_TIME_STAMP", "DATA_SOURCE_ID",
+      "DATA_SOURCE_FULL_NAME", "DATA_SOURCE_NAME", "CLIENTID"};
   std::string text;
   for (const TzelParamsListItem* item : row) {
     std::string name(item->name());
@@ -98,7 +98,8 @@ TEST_F(Pipeline, StartTagSplitAcrossChunksAndTwoBlocksInOne) {
   EXPECT_EQ(got.text, "<Data><t>1</t></Data><{[::]}>");
   Collected two;
   auto answer = session->process("<Data>1</Data><Data id='2'><x>2</x></Data>", 0);
-  EXPECT_EQ(answer.result, static_cast<int32_t>(std::string("<Data>1</Data><Data id='2'><x>2</x></Data>").size() + 16));
+  EXPECT_EQ(answer.result,
+            static_cast<int32_t>(std::string("<Data>1</Data><Data id='2'><x>2</x></Data>").size() + 16));
   EXPECT_EQ(std::string(answer.text), "<Data>1</Data><{[::]}><Data id='2'><x>2</x></Data><{[::]}>");
 }
 
@@ -111,6 +112,15 @@ TEST_F(Pipeline, CaseOfTheRootTagMatters) {
   feed(*coded, "<ABC><t>1</t></ABC>", 4096, got);
   EXPECT_EQ(got.text, "<ABC><t>1</t></ABC><{[::]}>");
   EXPECT_EQ(got.rows, std::vector<std::string>{"t=\"1\";"});
+}
+
+// An empty root name is a name like any other: its tags are "< ", "<>" and "</>".
+TEST_F(Pipeline, EmptyRootNameCutsItsOwnTags) {
+  auto session = open("Start string=\r\n");
+  Collected got;
+  feed(*session, "xx<><v>1</v></>yy< ><w>2</w></>", 4096, got);
+  EXPECT_EQ(got.text, "<><v>1</v></><{[::]}>< ><w>2</w></><{[::]}>");
+  EXPECT_EQ(got.rows, std::vector<std::string>{"w=\"2\";"});
 }
 
 TEST_F(Pipeline, NestedRootEndsAtTheFirstEndTag) {
@@ -185,7 +195,8 @@ TEST_F(Pipeline, GoldenSampleInAnyChunking) {
   std::vector<std::string> expected_rows;
   for (std::string line; std::getline(expected_rows_file, line);) expected_rows.push_back(line);
   std::ifstream expected_text_file(QUENDRA_FIXTURES "/weather.blocks.txt", std::ios::binary);
-  std::string expected_text((std::istreambuf_iterator<char>(expected_text_file)), std::istreambuf_iterator<char>());
+  std::string expected_text((std::istreambuf_iterator<char>(expected_text_file)),
+                            std::istreambuf_iterator<char>());
   ASSERT_FALSE(expected_rows.empty());
 
   uint32_t handle = 10;

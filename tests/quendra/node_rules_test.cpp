@@ -64,7 +64,12 @@ TEST(NodeRules, RootSigns) {
   EXPECT_EQ(data.EndSign, "</Data>");
   EXPECT_EQ(data.StartSignLen(), 6u);
   EXPECT_EQ(RootSigns::FromRootName("#41BC").RootName, "ABC");
-  EXPECT_TRUE(RootSigns::FromRootName("").empty());
+  RootSigns unnamed = RootSigns::FromRootName("");
+  EXPECT_FALSE(unnamed.empty());
+  EXPECT_EQ(unnamed.StartSign1, "< ");
+  EXPECT_EQ(unnamed.StartSign2, "<>");
+  EXPECT_EQ(unnamed.EndSign, "</>");
+  EXPECT_TRUE(RootSigns().empty());
 }
 
 // Runs the walk over a parsed document with the input value IN in front, and prints each row as
