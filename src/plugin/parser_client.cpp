@@ -30,13 +30,22 @@ void TCustomParserClient::RestartBlock() {
   ActivityStamp = platform::tick_count();
 }
 
+void TCustomParserClient::RestartUnderSigns(uint64_t signs_serial) {
+  const std::size_t held = Stream.Size();
+  Stream.Discard(held);
+  DiscardedBytes += held;
+  SignsSerial = signs_serial;
+  RestartBlock();
+}
+
 void TCustomParserClient::SetClosing(bool value) {
   if (value == Closing) return;
   Closing = value;
   if (value) ActivityStamp = platform::tick_count();
 }
 
-TCustomParserClient* TCustomParserClientList::FindOrCreateClient(const TPluginCallRec& rec, TzelPlugin* plugin) {
+TCustomParserClient* TCustomParserClientList::FindOrCreateClient(const TPluginCallRec& rec,
+                                                                 TzelPlugin* plugin) {
   auto find = [&](const List& clients) -> TCustomParserClient* {
     for (const auto& client : clients)
       if (client->ClientID == rec.ClientID) return client.get();

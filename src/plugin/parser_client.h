@@ -44,12 +44,18 @@ class TCustomParserClient : public TzelPluginMulti {
   bool Closing = false;
   bool WaitingForStart = true;
   std::string StartSign, EndSign;
-  std::string ResultText;  // the accepted blocks of the current packet
-  std::string BlockText;   // the block being filtered and parsed, kept to reuse its room
+  // The serial of the root signs the open block was sought under; when the signs are rebuilt the client
+  // starts again from the next start tag, so no block is ever cut under signs other than its own.
+  uint64_t SignsSerial = 0;
+  uint64_t DiscardedBytes = 0;  // held bytes given up because the signs were rebuilt
+  std::string ResultText;       // the accepted blocks of the current packet
+  std::string BlockText;        // the block being filtered and parsed, kept to reuse its room
 
   // Appends to the stream; returns how many bytes the full buffer dropped to make room.
   std::size_t AppendText(std::string_view text);
   void RestartBlock();
+  // Gives up every held byte and waits for a start tag found under the signs of `signs_serial`.
+  void RestartUnderSigns(uint64_t signs_serial);
   std::ptrdiff_t Search(std::string_view sign, std::size_t from = 0) { return Stream.Search(sign, from); }
   void SetClosing(bool value);
 };

@@ -1,23 +1,23 @@
 // The output rows of a module instance, one list per host thread. Each data call fills and hands out the list
 // of the thread that makes it, so calls running at the same time on one instance never clear or mix each
-// other's rows, and a thread's rows stay valid until its own next data call.
+// other's rows. A thread's rows stay valid until its own next data call on the instance, or until the thread
+// ends, when they are freed: memory is bounded by the threads alive, not by every thread that ever called.
 #pragma once
 
+#include <atomic>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
 
 #include "common/params_list.h"
+#include "common/per_thread.h"
 
 namespace quendra {
 
 class ThreadRows {
  public:
   // Lists exist between create() (LOAD) and reset() (UNLOAD).
-  void create();
+  void create() { live_.store(true); }
   void reset() noexcept;
-  explicit operator bool() const;
+  explicit operator bool() const { return live_.load(); }
 
   // The calling thread's list, made on its first use; null while the lists do not exist.
   TzelRowsParamsList* get();
@@ -25,9 +25,8 @@ class ThreadRows {
 
  private:
   using ListPtr = std::unique_ptr<TzelRowsParamsList, ListDeleter<TzelRowsParamsList>>;
-  mutable std::mutex mutex_;
-  bool live_ = false;
-  std::unordered_map<std::thread::id, ListPtr> lists_;
+  std::atomic<bool> live_{false};
+  PerThread<ListPtr> lists_;
 };
 
 }  // namespace quendra

@@ -20,6 +20,10 @@ constexpr std::string_view kBlockSeparator = "<{[::]}>";
 constexpr std::string_view kBlockDropped =
     "A data block longer than the stream buffer (%s bytes) was dropped before its end tag arrived";
 
+// Said for a block whose rows would exceed the bound below; the block keeps its text and gives no rows.
+constexpr std::string_view kTooManyValues =
+    "A data block was given no rows: it would produce more than %s values";
+
 constexpr std::string_view kPacketFailed = "The received data could not be processed (%s)";
 
 bool is_identity(const TzelTranslationTable* table) {
@@ -38,8 +42,7 @@ void append_translated(const TzelTranslationTable* table, std::string_view text,
 }  // namespace
 
 std::string& TaPlugin::ResultTextOfThisThread() {
-  std::lock_guard lock(result_texts_mutex_);
-  return result_texts_[std::this_thread::get_id()];
+  return result_texts_.local();
 }
 
 int32_t TaPlugin::zelPluginProcessData(PPluginCallRec rec) {
@@ -49,7 +52,7 @@ int32_t TaPlugin::zelPluginProcessData(PPluginCallRec rec) {
   if (!TzelParamsList::is_valid(rec->Params)) throw InvalidCallParameters();
   TSerialPortDM* container = FindDataSource(rec->DataSourceID);
   if (!TModuleTypes::from_bits(rec->ModuleTypes).contains(TModuleType::mttDataParser) ||
-      !IsModuleActive(TModuleType::mttDataParser))
+      !IsModuleActive(TModuleType::mttDataParser) || !parser_ready_)
     return 0;
   if (!container) return 0;  // a data source the host did not list: ignored
   try {
@@ -78,11 +81,14 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
       TFIFOStream& stream;
       ~Unlock() { stream.Unlock(); }
     } unlock{client.Stream};
+    // What the client held was sought under signs that are gone (or under none while the role was off):
+    // cutting on with the new ones would deliver a block without its beginning.
+    if (client.SignsSerial != signs_serial_) client.RestartUnderSigns(signs_serial_);
 
     const auto raw_map = cfg_->TranslationTable(TDataSourceCfg::kRawDataTable);
     const std::size_t dropped =
         client.AppendText(is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk)));
-    if (dropped > 0 && !client.WaitingForStart) {
+    if (dropped > 0 && !client.WaitingForStart && signs_.StartSignLen() > 0) {
       // The open block lost its beginning: drop it whole and wait for the next start tag.
       client.RestartBlock();
       AddLog(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
@@ -234,7 +240,16 @@ void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client,
     };
     const rules::WalkOptions options{cfg.chkExpNode_Checked, cfg.chkExpAttr_Checked,
                                      cfg.chkAddNodeName_Checked, cfg.chkNameUpper_Checked};
-    rules::WalkElement(*root, *current, *container.FData, node_rules_, options, format, &container.WalkNames);
+    TzelRowsParamsList& rows = *container.FData;
+    const int32_t rows_before = rows.Count();
+    try {
+      rules::WalkElement(*root, *current, rows, node_rules_, options, format, &container.WalkNames,
+                         kMaxValuesPerBlock);
+    } catch (const rules::TooManyValues&) {
+      // All of the block's rows or none: part of them would read as a complete block.
+      while (rows.Count() > rows_before) rows.Delete(rows.Count() - 1);
+      AddLog(1, FormatText(kTooManyValues, {std::to_string(kMaxValuesPerBlock)}));
+    }
   } catch (const std::exception& failure) {
     AddLog(0, Texts.ErrParseData + ": " + failure.what());
   }

@@ -110,7 +110,9 @@ std::unique_ptr<TDataSourceCfg> TaPlugin::NewConfiguration() {
     // Only a module with the parser role active has rules and signs; without them nothing is cut.
     signs_ = {};
     node_rules_ = {};
-    if (!IsModuleActive(TModuleType::mttDataParser)) return;
+    ++signs_serial_;
+    parser_ready_ = IsModuleActive(TModuleType::mttDataParser);
+    if (!parser_ready_) return;
     signs_ = rules::RootSigns::FromRootName(target->BegSign_Text);
     node_rules_ = rules::ReadNodeRules(target->XMLs_Hint);
   };
@@ -144,6 +146,8 @@ void TaPlugin::zelPluginUnload() {
   std::unique_lock lock(parser_lock_);
   node_rules_ = {};
   signs_ = {};
+  ++signs_serial_;
+  parser_ready_ = false;
   packet_filters_.reset();
   cfg_.reset();
 }

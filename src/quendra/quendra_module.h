@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/per_thread.h"
 #include "plugin/plugin.h"
 #include "quendra/data_source_container.h"
 #include "quendra/node_rules.h"
@@ -28,6 +29,9 @@ namespace quendra {
 
 // Display names of the 256 character codes, for the options dialog's character choosers.
 std::vector<std::string> BuildCharacterList();
+
+// The most values (row items, markers included) one block may give; past it the block gives no rows.
+constexpr int32_t kMaxValuesPerBlock = 1'000'000;
 
 class TaPlugin : public TzelPlugin {
  public:
@@ -83,12 +87,16 @@ class TaPlugin : public TzelPlugin {
   std::unique_ptr<TDataSourceCfg> cfg_;
   rules::NodeRuleTable node_rules_;
   rules::RootSigns signs_;
+  // Bumped whenever the signs are rebuilt (or cleared); clients compare it with the serial they cut under.
+  uint64_t signs_serial_ = 0;
+  // The rules and signs were last loaded with the parser role active. The role itself is switched before
+  // the reload runs, so a packet in between must not be cut with the signs of the role-less state.
+  bool parser_ready_ = false;
   std::unique_ptr<TPacketFilters> packet_filters_;
   std::vector<std::unique_ptr<TSerialPortDM>> data_sources_;
 
   // The accepted blocks' text handed to the host, one buffer per host thread (as the output rows).
-  std::mutex result_texts_mutex_;
-  std::unordered_map<std::thread::id, std::string> result_texts_;
+  PerThread<std::string> result_texts_;
 };
 
 // Makes FindPlugin create TaPlugin instances; called once at library start-up.
