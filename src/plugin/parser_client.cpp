@@ -30,12 +30,17 @@ void TCustomParserClient::RestartBlock() {
   ActivityStamp = platform::tick_count();
 }
 
+void TCustomParserClient::AbandonBlock() {
+  if (!WaitingForStart) Counters.BytesDiscarded += StartSign.size();
+  RestartBlock();
+}
+
 void TCustomParserClient::RestartUnderSigns(uint64_t signs_serial) {
   const std::size_t held = Stream.Size();
   Stream.Discard(held);
-  DiscardedBytes += held;
+  Counters.BytesDiscarded += held;
   SignsSerial = signs_serial;
-  RestartBlock();
+  AbandonBlock();
 }
 
 void TCustomParserClient::SetClosing(bool value) {

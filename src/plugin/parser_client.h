@@ -26,6 +26,27 @@ class TzelPluginMulti {
   int32_t value_;
 };
 
+// What happened to one client's data, for operators. Plain counts: they change only on the thread that holds
+// the client list's write lock for a packet, and are read under its read lock.
+struct ClientCounters {
+  static constexpr int kDataTypes = 18;  // the data type codes 0 to 16, and 17 for none
+  uint64_t BytesReceived = 0;
+  // Received bytes that reached no block: given up while waiting for a start tag, dropped by a full buffer,
+  // left by an abandoned block, or held when the signs were rebuilt. Every received byte is in a cut block,
+  // in this count or still in the buffer.
+  uint64_t BytesDiscarded = 0;
+  uint64_t BlocksCut = 0;
+  uint64_t BlocksDelivered = 0;
+  uint64_t BlocksFiltered = 0;
+  uint64_t BlocksOverflowed = 0;  // dropped because the buffer overflowed before their end tag
+  uint64_t BlocksTimedOut = 0;
+  uint64_t BlocksUnparsed = 0;
+  uint64_t BlocksOverValueLimit = 0;  // gave no rows: more values than one block may give
+  uint64_t Rows = 0;
+  uint64_t ConversionFailures[kDataTypes] = {};
+  double LastBlockTime = 0;  // OLE date of the last block cut; 0 before the first
+};
+
 constexpr std::size_t kClientBufferSize = 16384;
 constexpr std::size_t kClientDropQuantum = 64;
 
@@ -47,13 +68,15 @@ class TCustomParserClient : public TzelPluginMulti {
   // The serial of the root signs the open block was sought under; when the signs are rebuilt the client
   // starts again from the next start tag, so no block is ever cut under signs other than its own.
   uint64_t SignsSerial = 0;
-  uint64_t DiscardedBytes = 0;  // held bytes given up because the signs were rebuilt
-  std::string ResultText;       // the accepted blocks of the current packet
-  std::string BlockText;        // the block being filtered and parsed, kept to reuse its room
+  ClientCounters Counters;
+  std::string ResultText;  // the accepted blocks of the current packet
+  std::string BlockText;   // the block being filtered and parsed, kept to reuse its room
 
   // Appends to the stream; returns how many bytes the full buffer dropped to make room.
   std::size_t AppendText(std::string_view text);
   void RestartBlock();
+  // Gives up the open block (its start tag left the stream when it was found) and waits for the next one.
+  void AbandonBlock();
   // Gives up every held byte and waits for a start tag found under the signs of `signs_serial`.
   void RestartUnderSigns(uint64_t signs_serial);
   std::ptrdiff_t Search(std::string_view sign, std::size_t from = 0) { return Stream.Search(sign, from); }

@@ -172,9 +172,9 @@ void truncate(TzelParamsList& list, int32_t count) {
 
 }  // namespace
 
-void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
-                 const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
-                 WalkNameCache* names, int32_t max_values) {
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
+                        WalkNameCache* names, int32_t max_values) {
   // An explicit stack instead of recursion: one frame per open element, with the count of values `current`
   // had before the element added its own.
   struct Frame {
@@ -184,6 +184,7 @@ void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParams
   };
   const int32_t start = current.Count();
   const int32_t rows_start = rows.Count();
+  std::size_t rows_made = 0;
   std::vector<Frame> stack{{&element, 0, start}};
   std::string name;  // reused for every value's name
   ItemSlab slab;
@@ -230,7 +231,10 @@ void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParams
         continue;
       }
       // The leaf's own values move into its row; the values above it are copied for the next rows.
-      if (current.Count() > mark) rows.AppendRowTaking(current, mark, slab);
+      if (current.Count() > mark) {
+        rows.AppendRowTaking(current, mark, slab);
+        ++rows_made;
+      }
       truncate(current, mark);
       // Every leaf repeats the values of all its ancestors: a small block can ask for millions of values.
       if (rows.Count() - rows_start > max_values) throw TooManyValues();
@@ -239,6 +243,7 @@ void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParams
     truncate(current, start);
     throw;
   }
+  return rows_made;
 }
 
 }  // namespace quendra::rules

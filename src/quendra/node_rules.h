@@ -125,9 +125,10 @@ struct TooManyValues : std::runtime_error {
 };
 
 // `names`, when given, remembers rules and value names from block to block. The walk stops with TooManyValues
-// once it has appended more than `max_values` items to `rows` (what it appended stays there).
-void WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
-                 const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
-                 WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
+// once it has appended more than `max_values` items to `rows` (what it appended stays there). Returns the
+// number of rows appended.
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
+                        WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
 
 }  // namespace quendra::rules

@@ -151,6 +151,7 @@ bool TPacketFilters::AcceptBlock(std::string_view text, const TTextResources& te
           reason = lease->context().ErrorText();
         }
         found = result == RegexSearchResult::Found;
+        if (result == RegexSearchResult::LimitHit) searches_stopped_.fetch_add(1, std::memory_order_relaxed);
         // A bad expression fails the same way on every block: one line tells the user, a line per block
         // would bury the rest of the log.
         if (!found && result != RegexSearchResult::NotFound && !compiled->reported.exchange(true))

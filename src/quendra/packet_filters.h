@@ -2,6 +2,7 @@
 // holds keeps it ("Parse") or drops it ("Ignore"); a block no filter decides for is kept.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,10 @@ class TPacketFilters {
 
   std::vector<TFilterItem> Items() const;
 
+  // Regular-expression searches that gave up at the engine's limits since the last reset.
+  uint64_t SearchesStopped() const { return searches_stopped_.load(std::memory_order_relaxed); }
+  void ResetSearchesStopped() { searches_stopped_.store(0, std::memory_order_relaxed); }
+
  private:
   struct Compiled;
   class SearchContexts;
@@ -55,6 +60,7 @@ class TPacketFilters {
   std::vector<TFilterItem> items_;
   std::vector<std::unique_ptr<Compiled>> compiled_;  // per item; null for text filters
   std::unique_ptr<SearchContexts> search_contexts_;  // match state for the searches running at a time
+  std::atomic<uint64_t> searches_stopped_{0};
 };
 
 // Reads the stored table into filter rows, skipping invalid ones.

@@ -55,9 +55,11 @@ int32_t TaPlugin::zelPluginProcessData(PPluginCallRec rec) {
       !IsModuleActive(TModuleType::mttDataParser) || !parser_ready_)
     return 0;
   if (!container) return 0;  // a data source the host did not list: ignored
+  packets_.fetch_add(1, std::memory_order_relaxed);
   try {
     return ProcessPacket(rec, *container);
   } catch (const std::exception& failure) {
+    failed_packets_.fetch_add(1, std::memory_order_relaxed);
     // The packet ends with what it had; the host gets no rows and no text from it, and learns that it failed
     // (out of memory, say) instead of taking the empty answer for "no complete block yet".
     AddLog(0, FormatText(kPacketFailed, {failure.what()}));
@@ -86,11 +88,14 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
     if (client.SignsSerial != signs_serial_) client.RestartUnderSigns(signs_serial_);
 
     const auto raw_map = cfg_->TranslationTable(TDataSourceCfg::kRawDataTable);
+    client.Counters.BytesReceived += chunk.size();
     const std::size_t dropped =
         client.AppendText(is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk)));
+    client.Counters.BytesDiscarded += dropped;
     if (dropped > 0 && !client.WaitingForStart && signs_.StartSignLen() > 0) {
       // The open block lost its beginning: drop it whole and wait for the next start tag.
-      client.RestartBlock();
+      ++client.Counters.BlocksOverflowed;
+      client.AbandonBlock();
       AddLog(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
     }
     client.ResultText.clear();
@@ -142,11 +147,13 @@ void TaPlugin::CutBlocks(TSerialPortDM& container, TCustomParserClient& client) 
       const auto [p, sign] = FindStartSign(stream);
       if (p >= 0) {
         client.StartSign = *sign;
+        client.Counters.BytesDiscarded += static_cast<std::size_t>(p);
         stream.Discard(static_cast<std::size_t>(p) + start_len);
         client.WaitingForStart = false;
         client.BlockStartStamp = platform::tick_count();
       } else if (stream.Size() > start_len) {
         // Keep only what could be the beginning of a start tag split across chunks.
+        client.Counters.BytesDiscarded += stream.Size() - start_len + 1;
         stream.Discard(stream.Size() - start_len + 1);
       }
     } else if (start_len == 0) {
@@ -158,10 +165,15 @@ void TaPlugin::CutBlocks(TSerialPortDM& container, TCustomParserClient& client) 
     if (end < 0) {
       // Measured from the start tag: every chunk refreshes the activity stamp, so measuring from it would
       // never let a block that keeps receiving garbage time out.
-      if (timeout > 0 && platform::tick_count() - client.BlockStartStamp > timeout) client.RestartBlock();
+      if (timeout > 0 && platform::tick_count() - client.BlockStartStamp > timeout) {
+        ++client.Counters.BlocksTimedOut;
+        client.AbandonBlock();
+      }
       return;
     }
     client.EndSign = signs_.EndSign;
+    ++client.Counters.BlocksCut;
+    client.Counters.LastBlockTime = platform::local_now_ole_date();
     // The body is read in place (nothing writes to the stream until the block is discarded), and discarded
     // also when processing fails, so a failing block is never met again.
     const std::size_t block_size = static_cast<std::size_t>(end) + signs_.EndSign.size();
@@ -184,9 +196,13 @@ void TaPlugin::ProcessBlock(TSerialPortDM& container, TCustomParserClient& clien
   append_translated(map, client.StartSign, text);
   append_translated(map, body, text);
   append_translated(map, client.EndSign, text);
-  if (packet_filters_ && !packet_filters_->AcceptBlock(
-                             text, Texts, [this](int type, const std::string& line) { AddLog(type, line); }))
+  if (packet_filters_ &&
+      !packet_filters_->AcceptBlock(text, Texts,
+                                    [this](int type, const std::string& line) { AddLog(type, line); })) {
+    ++client.Counters.BlocksFiltered;
     return;
+  }
+  ++client.Counters.BlocksDelivered;
   client.ResultText += text;
   client.ResultText += kBlockSeparator;
   ParseBlock(container, client, text);
@@ -233,24 +249,37 @@ void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client,
     settings.ExpandedTemplates = templates.Expanded;
     const auto string_map = cfg.TranslationTable(TDataSourceCfg::kStringVariablesTable);
     settings.StringVariablesMap = string_map.get();
-    const ConversionLog log = [this](int type, const std::string& line) { AddLog(type, line); };
+    // The conversion logs only what fails to convert: each line is one failure of the value's type.
+    uint64_t failures = 0;
+    const ConversionLog log = [this, &failures](int type, const std::string& line) {
+      ++failures;
+      AddLog(type, line);
+    };
     const ValueConversionContext context{settings, Texts, log};
     const rules::ValueFormatter format = [&](std::optional<TParamDataType> type, std::string_view value) {
-      return FormatParamValue(context, type, value);
+      const uint64_t before = failures;
+      OleVariant converted = FormatParamValue(context, type, value);
+      if (failures != before) {
+        const int code = type ? std::min<int>(*type, ClientCounters::kDataTypes - 1) : kDataNone;
+        ++client.Counters.ConversionFailures[code];
+      }
+      return converted;
     };
     const rules::WalkOptions options{cfg.chkExpNode_Checked, cfg.chkExpAttr_Checked,
                                      cfg.chkAddNodeName_Checked, cfg.chkNameUpper_Checked};
     TzelRowsParamsList& rows = *container.FData;
     const int32_t rows_before = rows.Count();
     try {
-      rules::WalkElement(*root, *current, rows, node_rules_, options, format, &container.WalkNames,
-                         kMaxValuesPerBlock);
+      client.Counters.Rows += rules::WalkElement(*root, *current, rows, node_rules_, options, format,
+                                                 &container.WalkNames, kMaxValuesPerBlock);
     } catch (const rules::TooManyValues&) {
       // All of the block's rows or none: part of them would read as a complete block.
       while (rows.Count() > rows_before) rows.Delete(rows.Count() - 1);
+      ++client.Counters.BlocksOverValueLimit;
       AddLog(1, FormatText(kTooManyValues, {std::to_string(kMaxValuesPerBlock)}));
     }
   } catch (const std::exception& failure) {
+    ++client.Counters.BlocksUnparsed;
     AddLog(0, Texts.ErrParseData + ": " + failure.what());
   }
 }

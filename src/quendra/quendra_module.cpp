@@ -7,6 +7,7 @@
 #include "plugin/plugin_registry.h"
 #include "settings/settings_map.h"
 #include "text/format_text.h"
+#include "xml/xml_node.h"
 
 namespace quendra {
 
@@ -58,6 +59,8 @@ TaPlugin::TaPlugin(PPluginCallRec rec) : TzelPlugin(rec) {
   OnShowOptionsDialog = [this](TzelPlugin&, PPluginCallRec rec, bool& success) {
     success = zelPluginShowOptionsDialog(rec);
   };
+  OnExecuteCustomCommand = [this](TzelPlugin&, const std::string& command, PPluginCallRec rec,
+                                  int32_t& result) { result = zelPluginCustomCommand(command, rec); };
   OnChangeLanguage = [this](TzelPlugin&) { TranslateMessageTexts(); };
   TranslateMessageTexts();
 }
@@ -69,9 +72,14 @@ void TaPlugin::TranslateMessageTexts() {
   std::unique_lock lock(parser_lock_);
   const TTextResources english;
   for (std::string_view name : english.PropertyNames()) Texts.SetProperty(name, *english.Property(name));
+  const TOperatorTexts english_operator;
+  for (std::string_view name : english_operator.PropertyNames())
+    OperatorTexts.SetProperty(name, *english_operator.Property(name));
   const platform::AnsiCodePage& cp = platform::AnsiCodePage::System();
   Translator->TranslateTexts(Language, "EN", [this, &cp](const PluginTranslator::TextTranslation& translate) {
-    Texts.TranslateTexts([&](std::u16string_view text) { return cp.ToUtf16(translate(cp.FromUtf16(text))); });
+    const auto through = [&](std::u16string_view text) { return cp.ToUtf16(translate(cp.FromUtf16(text))); };
+    Texts.TranslateTexts(through);
+    OperatorTexts.TranslateTexts(through);
   });
 }
 
@@ -127,18 +135,44 @@ std::unique_ptr<TDataSourceCfg> TaPlugin::NewConfiguration() {
 }
 
 void TaPlugin::ReplaceConfiguration(std::unique_ptr<TDataSourceCfg> cfg) {
-  std::unique_lock lock(parser_lock_);
-  cfg->LoadConfig(TDataSourceCfg::kAllModuleTypes);
-  cfg_ = std::move(cfg);
+  std::optional<SettingsCheck> check;
+  {
+    std::unique_lock lock(parser_lock_);
+    cfg->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+    cfg_ = std::move(cfg);
+    check = CheckSettingsLocked();
+  }
+  LogSettingsCheck(check);
+}
+
+SettingsCheck TaPlugin::CheckSettingsLocked() const {
+  return CheckSettings(*cfg_, IsModuleActive(TModuleType::mttDataParser), OperatorTexts);
+}
+
+std::optional<SettingsCheck> TaPlugin::CheckLoadedSettings() {
+  std::shared_lock lock(parser_lock_);
+  if (!cfg_) return std::nullopt;
+  return CheckSettingsLocked();
+}
+
+void TaPlugin::LogSettingsCheck(const std::optional<SettingsCheck>& check) {
+  if (!check) return;
+  AddLog(1, check->Summary);
+  for (const std::string& warning : check->Warnings) AddLog(1, warning);
 }
 
 void TaPlugin::zelPluginLoad() {
-  std::unique_lock lock(parser_lock_);
-  node_rules_ = {};
-  packet_filters_ = std::make_unique<TPacketFilters>();
-  cfg_ = NewConfiguration();
-  ParserUnloaded = false;
-  cfg_->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+  std::optional<SettingsCheck> check;
+  {
+    std::unique_lock lock(parser_lock_);
+    node_rules_ = {};
+    packet_filters_ = std::make_unique<TPacketFilters>();
+    cfg_ = NewConfiguration();
+    ParserUnloaded = false;
+    cfg_->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+    check = CheckSettingsLocked();
+  }
+  LogSettingsCheck(check);
 }
 
 void TaPlugin::zelPluginUnload() {
@@ -153,6 +187,7 @@ void TaPlugin::zelPluginUnload() {
 }
 
 void TaPlugin::zelPluginStateChanged(TModuleTypes types) {
+  // The settings themselves were read and reported at LOAD; a state change only rebuilds from them.
   std::unique_lock lock(parser_lock_);
   std::vector<std::unique_ptr<TSerialPortDM>> old;
   old.swap(data_sources_);
@@ -205,8 +240,35 @@ void TaPlugin::zelPluginSaveSettingsNow() {
 }
 
 void TaPlugin::zelPluginLoadSettingsNow() {
-  std::unique_lock lock(parser_lock_);
-  if (cfg_) cfg_->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+  std::optional<SettingsCheck> check;
+  {
+    std::unique_lock lock(parser_lock_);
+    if (!cfg_) return;
+    cfg_->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+    check = CheckSettingsLocked();
+  }
+  LogSettingsCheck(check);
+}
+
+int32_t TaPlugin::zelPluginCustomCommand(const std::string& command, PPluginCallRec rec) {
+  TzelParamsList* params = TzelParamsList::from(rec->Params);  // the command channel checked it
+  if (command == "STATISTICS") {
+    const OleVariant reset = params->GetValue("RESET");
+    const bool clear = reset.to_int64().value_or(0) != 0 || EqualsIgnoringAsciiCase(reset.to_ansi(), "true");
+    if (!statistics_rows_) statistics_rows_.reset(TzelRowsParamsList::create());
+    const std::string text = Statistics(clear, *statistics_rows_);
+    params->SetValue("RESULT", OleVariant::from_ansi_as_wide(text), true);
+    rec->ResultType = QUENDRA_DT_PARAMS_LIST;
+    rec->ResultValue = reinterpret_cast<intptr_t>(statistics_rows_.get());
+    return 0;
+  }
+  if (command == "CHECK-SETTINGS") {
+    const std::optional<SettingsCheck> check = CheckLoadedSettings();
+    if (!check) return QUENDRA_INVALID;  // not loaded
+    params->SetValue("RESULT", OleVariant::from_ansi_as_wide(check->Text()), true);
+    return static_cast<int32_t>(check->Warnings.size());
+  }
+  return QUENDRA_UNKNOWN_COMMAND;
 }
 
 bool TaPlugin::zelPluginShowOptionsDialog(PPluginCallRec rec) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -20,7 +21,9 @@
 #include "plugin/plugin.h"
 #include "quendra/data_source_container.h"
 #include "quendra/node_rules.h"
+#include "quendra/operator_texts.h"
 #include "quendra/packet_filters.h"
+#include "quendra/settings_check.h"
 #include "quendra/text_resources.h"
 #include "settings/data_source_cfg.h"
 #include "settings/settings_operations.h"
@@ -39,6 +42,7 @@ class TaPlugin : public TzelPlugin {
   ~TaPlugin() override;
 
   TTextResources Texts;
+  TOperatorTexts OperatorTexts;
   std::vector<std::string> CharacterList;
   // Set from creation until the parser is loaded, and again from the start of an unload.
   std::atomic<bool> ParserUnloaded{true};
@@ -53,6 +57,12 @@ class TaPlugin : public TzelPlugin {
   const rules::RootSigns& Signs() const { return signs_; }
   TSerialPortDM* FindDataSource(int32_t id) const;
   std::size_t DataSourceCount() const { return data_sources_.size(); }
+
+  // The counters of every client (one row each, after one row of the instance's own) into `rows`, and the
+  // same as text; `reset` clears them once read.
+  std::string Statistics(bool reset, TzelRowsParamsList& rows);
+  // How the loaded settings are understood; empty while not loaded.
+  std::optional<SettingsCheck> CheckLoadedSettings();
 
   // A fresh configuration object whose rebuild hooks act on this module.
   std::unique_ptr<TDataSourceCfg> NewConfiguration();
@@ -69,6 +79,11 @@ class TaPlugin : public TzelPlugin {
   void zelPluginLoadSettingsNow();
   int32_t zelPluginProcessData(PPluginCallRec rec);
   bool zelPluginShowOptionsDialog(PPluginCallRec rec);
+  int32_t zelPluginCustomCommand(const std::string& command, PPluginCallRec rec);
+  // Checks the settings just loaded (under the parser lock); log the result with LogSettingsCheck once the
+  // lock is released, since a log window may take its time.
+  SettingsCheck CheckSettingsLocked() const;
+  void LogSettingsCheck(const std::optional<SettingsCheck>& check);
   // Translates the message table into Language, starting from its English texts.
   void TranslateMessageTexts();
   // The descriptions of the parser items, which the host shows, into Language.
@@ -92,8 +107,13 @@ class TaPlugin : public TzelPlugin {
   // The rules and signs were last loaded with the parser role active. The role itself is switched before
   // the reload runs, so a packet in between must not be cut with the signs of the role-less state.
   bool parser_ready_ = false;
+  // Packets that reached the pipeline, and those of them that failed (-3).
+  std::atomic<uint64_t> packets_{0};
+  std::atomic<uint64_t> failed_packets_{0};
   std::unique_ptr<TPacketFilters> packet_filters_;
   std::vector<std::unique_ptr<TSerialPortDM>> data_sources_;
+  // The rows of the last STATISTICS command; commands of an instance run one at a time.
+  std::unique_ptr<TzelRowsParamsList, ListDeleter<TzelRowsParamsList>> statistics_rows_;
 
   // The accepted blocks' text handed to the host, one buffer per host thread (as the output rows).
   PerThread<std::string> result_texts_;

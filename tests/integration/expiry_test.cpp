@@ -15,7 +15,9 @@ namespace quendra::host {
 namespace {
 
 std::atomic<uint32_t> g_ticks{0xFFFF0000u};  // close to the wrap of the 32-bit counter
-uint32_t fake_ticks() { return g_ticks.load(); }
+uint32_t fake_ticks() {
+  return g_ticks.load();
+}
 
 const PluginLibrary& library() {
   static PluginLibrary lib(QUENDRA_PLUGIN_PATH);
@@ -32,8 +34,8 @@ class Expiry : public ::testing::Test {
   }
 
   HostSession& open(const std::string& common_lines, uint32_t handle) {
-    dir_ = std::filesystem::temp_directory_path() / ("quendra-expiry-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(handle));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quendra-expiry-" + std::to_string(::getpid()) + "-" + std::to_string(handle));
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "settings.ini", std::ios::binary) << "[Common]\r\n" << common_lines;
     SessionOptions options;
@@ -70,7 +72,7 @@ TEST_F(Expiry, IdleClientsGoOnlyWhileTheSourceHasSeveral) {
   advance(30000);
   EXPECT_EQ(text(s, "<Data><c>3</c>", 3), "");
   advance(30001);
-  advance(1);  // client 3 is 30 s idle, clients 1 and 2 more than 60 s
+  advance(1);                            // client 3 is 30 s idle, clients 1 and 2 more than 60 s
   EXPECT_EQ(text(s, "</Data>", 1), "");  // a new client 1: its old open block is gone
   EXPECT_EQ(text(s, "</Data>", 3), "<Data><c>3</c></Data><{[::]}>");
 }

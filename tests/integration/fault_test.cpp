@@ -1,5 +1,6 @@
-// Allocation failures inside data calls: the call fails with -3, nothing leaks or breaks, and the instance goes
-// on working. The test replaces the global allocator, which the library's allocations go through as well.
+// Allocation failures inside data calls: the call fails with -3, nothing leaks or breaks, and the instance
+// goes on working. The test replaces the global allocator, which the library's allocations go through as
+// well.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,19 +18,32 @@ namespace {
 std::atomic<long> g_fail_after{-1};
 
 void* allocate(std::size_t size) {
-  if (g_fail_after.load(std::memory_order_relaxed) >= 0 && g_fail_after.fetch_sub(1) == 0) throw std::bad_alloc();
+  if (g_fail_after.load(std::memory_order_relaxed) >= 0 && g_fail_after.fetch_sub(1) == 0)
+    throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+  return allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace quendra::host {
 namespace {
@@ -47,7 +61,8 @@ TEST(Faults, AllocationFailureInsideADataCall) {
   int failed = 0;
   for (long n = 0; n < 400; ++n) {
     g_fail_after = n;
-    const int32_t result = session.process("<Data><t>1</t><u>x</u></Data>", static_cast<int32_t>(n % 3)).result;
+    const int32_t result =
+        session.process("<Data><t>1</t><u>x</u></Data>", static_cast<int32_t>(n % 3)).result;
     const bool hit = g_fail_after.load() < 0;  // the countdown ran out during the call
     g_fail_after = -1;
     EXPECT_TRUE(result >= 0 || result == -3) << n;

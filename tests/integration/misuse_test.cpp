@@ -16,7 +16,8 @@ const PluginLibrary& library() {
   return lib;
 }
 
-int32_t command(uint32_t handle, const char* name, std::initializer_list<std::pair<const char*, OleVariant>> values = {}) {
+int32_t command(uint32_t handle, const char* name,
+                std::initializer_list<std::pair<const char*, OleVariant>> values = {}) {
   ParamsPtr params(TzelParamsList::create());
   for (const auto& [key, value] : values) params->Add(key, value);
   params->Add("COMMAND", OleVariant::from_ansi_as_wide(name));
@@ -26,8 +27,9 @@ int32_t command(uint32_t handle, const char* name, std::initializer_list<std::pa
 
 void load_with_source(uint32_t handle) {
   command(handle, "LOAD");
-  command(handle, "SET-STATE", {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide("1;A;A")},
-                                {"RESULT", OleVariant::from_int32(1)}});
+  command(handle, "SET-STATE",
+          {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide("1;A;A")},
+           {"RESULT", OleVariant::from_int32(1)}});
 }
 
 std::string many_blocks() {
@@ -37,7 +39,8 @@ std::string many_blocks() {
 }
 
 // Feeds `data` to data source 1 of `handle` until `stop`; counts answers other than success or refusal.
-void process_until(uint32_t handle, const std::string& data, const std::atomic<bool>& stop, std::atomic<int>& bad) {
+void process_until(uint32_t handle, const std::string& data, const std::atomic<bool>& stop,
+                   std::atomic<int>& bad) {
   ParamsPtr params(TzelParamsList::create());
   while (!stop) {
     QuendraCallRec rec = library().record(handle, params.get());

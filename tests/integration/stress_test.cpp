@@ -45,7 +45,8 @@ std::string client_stream(int source, int client, std::mt19937& random) {
   std::uniform_int_distribution<int> garbage_length(0, 40);
   const char garbage_chars[] = "abc <x> 123 \r\n/>&;";
   for (int n = 0; n < kBlocksPerClient; ++n) {
-    for (int g = garbage_length(random); g > 0; --g) stream += garbage_chars[random() % (sizeof garbage_chars - 1)];
+    for (int g = garbage_length(random); g > 0; --g)
+      stream += garbage_chars[random() % (sizeof garbage_chars - 1)];
     stream += "<Data><r s=\"" + std::to_string(source) + "\" c=\"" + std::to_string(client) + "\" n=\"" +
               std::to_string(n) + "\"/></Data>";
   }
@@ -60,7 +61,8 @@ TEST(Stress, EveryBlockOnceAndInOrderPerClient) {
 
   ASSERT_EQ(command("LOAD", {{"INI-FILE", OleVariant::from_ansi_as_wide(ini)}}), 0);
   std::string sources;
-  for (int s = 1; s <= kSources; ++s) sources += std::to_string(s) + ";COM" + std::to_string(s) + ";Port " + std::to_string(s) + "\r\n";
+  for (int s = 1; s <= kSources; ++s)
+    sources += std::to_string(s) + ";COM" + std::to_string(s) + ";Port " + std::to_string(s) + "\r\n";
   ASSERT_EQ(command("SET-STATE", {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide(sources)},
                                   {"RESULT", OleVariant::from_int32(1)}}),
             0);
@@ -100,7 +102,8 @@ TEST(Stress, EveryBlockOnceAndInOrderPerClient) {
         if (f.at == f.stream.size()) --left;
         if (rec.DataType == QUENDRA_DT_TEXT && rec.Data != nullptr && rec.DataSize > 0) {
           std::string_view text(static_cast<const char*>(rec.Data), static_cast<std::size_t>(rec.DataSize));
-          for (std::size_t at = text.find("<{[::]}>"); at != std::string_view::npos; at = text.find("<{[::]}>", at + 1))
+          for (std::size_t at = text.find("<{[::]}>"); at != std::string_view::npos;
+               at = text.find("<{[::]}>", at + 1))
             ++text_blocks;
         }
         if (rec.ResultType != QUENDRA_DT_PARAMS_LIST || !rec.ResultValue) continue;

@@ -1,0 +1,109 @@
+// The STATISTICS command: the counters of every client of every data source, as rows and as text.
+#include <mutex>
+
+#include "quendra/quendra_module.h"
+#include "text/param_data_type.h"
+
+namespace quendra {
+
+namespace {
+
+// One row of named counts, collected for the rows list and the text alike.
+class CounterRow {
+ public:
+  void Add(std::string name, OleVariant value, std::string text) {
+    values_.push_back({std::move(name), std::move(value)});
+    text_ += (text_.empty() ? "" : "; ") + values_.back().first + "=" + text;
+  }
+  void Count(std::string name, uint64_t value) {
+    Add(std::move(name), OleVariant::from_int64(static_cast<int64_t>(value)), std::to_string(value));
+  }
+  void AppendTo(TzelRowsParamsList& rows, std::string& text) const {
+    for (const auto& [name, value] : values_) rows.Add(name, value);
+    rows.AddNewRow();
+    text.append(text_).append("\r\n");
+  }
+
+ private:
+  std::vector<std::pair<std::string, OleVariant>> values_;
+  std::string text_;
+};
+
+std::string upper(std::string_view name) {
+  std::string text(name);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+void add_client_counters(CounterRow& row, const TCustomParserClient& client) {
+  const ClientCounters& c = client.Counters;
+  row.Count("BYTES_RECEIVED", c.BytesReceived);
+  row.Count("BYTES_DISCARDED", c.BytesDiscarded);
+  row.Count("BLOCKS_CUT", c.BlocksCut);
+  row.Count("BLOCKS_DELIVERED", c.BlocksDelivered);
+  row.Count("BLOCKS_FILTERED", c.BlocksFiltered);
+  row.Count("BLOCKS_OVERFLOWED", c.BlocksOverflowed);
+  row.Count("BLOCKS_TIMED_OUT", c.BlocksTimedOut);
+  row.Count("BLOCKS_UNPARSED", c.BlocksUnparsed);
+  row.Count("BLOCKS_OVER_VALUE_LIMIT", c.BlocksOverValueLimit);
+  row.Count("ROWS", c.Rows);
+  uint64_t failures = 0;
+  for (uint64_t n : c.ConversionFailures) failures += n;
+  row.Count("CONVERSION_FAILURES", failures);
+  for (int type = 0; type < ClientCounters::kDataTypes; ++type) {
+    if (c.ConversionFailures[type] == 0) continue;
+    const std::string_view name = DataTypeName(static_cast<TParamDataType>(type));
+    row.Count("CONVERSION_FAILURES_" + upper(name.empty() ? "none" : name), c.ConversionFailures[type]);
+  }
+  if (c.LastBlockTime != 0) {
+    row.Add("LAST_BLOCK_TIME", OleVariant::from_date(c.LastBlockTime), std::to_string(c.LastBlockTime));
+  } else {
+    row.Add("LAST_BLOCK_TIME", OleVariant::null(), "");
+  }
+  row.Count("BUFFER_FILL", client.Stream.Size());
+}
+
+}  // namespace
+
+std::string TaPlugin::Statistics(bool reset, TzelRowsParamsList& rows) {
+  std::shared_lock lock(parser_lock_);
+  rows.Clear();
+  std::string text;
+  CounterRow instance;
+  instance.Count("PACKETS", packets_.load(std::memory_order_relaxed));
+  instance.Count("FAILED_PACKETS", failed_packets_.load(std::memory_order_relaxed));
+  instance.Count("REGEX_SEARCHES_STOPPED", packet_filters_ ? packet_filters_->SearchesStopped() : 0);
+  instance.AppendTo(rows, text);
+  for (const auto& container : data_sources_) {
+    // Counters change under the list's write lock; a reset writes them too.
+    auto visit = [&](const TCustomParserClientList::List& clients) {
+      for (const auto& client : clients) {
+        CounterRow row;
+        row.Add("DATA_SOURCE_ID", OleVariant::from_int32(container->DataSourceID),
+                std::to_string(container->DataSourceID));
+        row.Add("DATA_SOURCE_NAME", OleVariant::from_ansi_as_wide(container->DataSourceName),
+                container->DataSourceName);
+        row.Add("CLIENTID", OleVariant::from_int32(client->ClientID), std::to_string(client->ClientID));
+        add_client_counters(row, *client);
+        row.AppendTo(rows, text);
+        if (reset) client->Counters = ClientCounters{};
+      }
+    };
+    if (reset) {
+      ListWriteLock clients(container->Clients);
+      visit(clients.list());
+    } else {
+      ListReadLock clients(container->Clients);
+      visit(clients.list());
+    }
+  }
+  if (reset) {
+    packets_.store(0, std::memory_order_relaxed);
+    failed_packets_.store(0, std::memory_order_relaxed);
+    if (packet_filters_) packet_filters_->ResetSearchesStopped();
+  }
+  return text;
+}
+
+}  // namespace quendra
