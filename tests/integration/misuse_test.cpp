@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plugin_library.h"
 
@@ -16,7 +17,8 @@ const PluginLibrary& library() {
   return lib;
 }
 
-int32_t command(uint32_t handle, const char* name, std::initializer_list<std::pair<const char*, OleVariant>> values = {}) {
+int32_t command(uint32_t handle, const char* name,
+                std::initializer_list<std::pair<const char*, OleVariant>> values = {}) {
   ParamsPtr params(TzelParamsList::create());
   for (const auto& [key, value] : values) params->Add(key, value);
   params->Add("COMMAND", OleVariant::from_ansi_as_wide(name));
@@ -26,8 +28,9 @@ int32_t command(uint32_t handle, const char* name, std::initializer_list<std::pa
 
 void load_with_source(uint32_t handle) {
   command(handle, "LOAD");
-  command(handle, "SET-STATE", {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide("1;A;A")},
-                                {"RESULT", OleVariant::from_int32(1)}});
+  command(handle, "SET-STATE",
+          {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide("1;A;A")},
+           {"RESULT", OleVariant::from_int32(1)}});
 }
 
 std::string many_blocks() {
@@ -37,7 +40,8 @@ std::string many_blocks() {
 }
 
 // Feeds `data` to data source 1 of `handle` until `stop`; counts answers other than success or refusal.
-void process_until(uint32_t handle, const std::string& data, const std::atomic<bool>& stop, std::atomic<int>& bad) {
+void process_until(uint32_t handle, const std::string& data, const std::atomic<bool>& stop,
+                   std::atomic<int>& bad) {
   ParamsPtr params(TzelParamsList::create());
   while (!stop) {
     QuendraCallRec rec = library().record(handle, params.get());
@@ -107,6 +111,44 @@ TEST(Misuse, HostChangesItsListsBetweenCalls) {
   EXPECT_EQ(library().api().ProcessData(&rec), -3);
   raw->Magic = magic;
   release(handle);
+}
+
+// A host that passes a number that is not the handle of a loaded module (made up, or stale: the module has
+// gone) gets no entry points looked up there: the instance loads and works as for a host without them.
+TEST(Misuse, LoadWithAHandleThatIsNoLoadedModule) {
+  const std::vector<unsigned char> junk(4096, 0xA5);  // memory that a lookup would read as a module
+  int on_stack = 0;
+  struct Case {
+    const char* what;
+    int64_t handle;
+  };
+  const Case cases[] = {
+      {"small made-up number", 0x1234},
+      {"heap memory", static_cast<int64_t>(reinterpret_cast<intptr_t>(junk.data()))},
+      {"stack memory", static_cast<int64_t>(reinterpret_cast<intptr_t>(&on_stack))},
+      {"code inside the library",
+       static_cast<int64_t>(reinterpret_cast<intptr_t>(library().api().ExecutePluginCommand))},
+      {"all bits set", -1},
+  };
+  uint32_t handle = 310;
+  for (const Case& c : cases) {
+    EXPECT_EQ(command(handle, "LOAD", {{"HANDLE", OleVariant::from_int64(c.handle)}}), 0) << c.what;
+    EXPECT_EQ(command(handle, "SET-STATE",
+                      {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide("1;A;A")},
+                       {"RESULT", OleVariant::from_int32(1)}}),
+              0)
+        << c.what;
+    std::string data = "<Data><a>1</a></Data>";
+    ParamsPtr params(TzelParamsList::create());
+    QuendraCallRec rec = library().record(handle, params.get());
+    rec.DataSourceID = 1;
+    rec.DataType = QUENDRA_DT_TEXT;
+    rec.Data = data.data();
+    rec.DataSize = static_cast<int32_t>(data.size());
+    EXPECT_EQ(library().api().ProcessData(&rec), 29) << c.what;  // the block and the separator "<{[::]}>"
+    EXPECT_EQ(command(handle, "UNLOAD"), 0) << c.what;
+    release(handle++);
+  }
 }
 
 }  // namespace
