@@ -205,11 +205,16 @@ TEST_F(SettingsFaultTest, TheModuleLogsASaveThatFailed) {
   struct Case {
     const char* what;
     std::optional<platform::FileFaults> faults;
-    const char* reason;  // what the line says after the file name; null: no line
+    const char* reason;  // how the line ends, the system's word for the fault; null: no line
   };
   const Case cases[] = {
-      {"read-only folder", ReadOnly(), "Read-only file system"},
-      {"full disk", DiskWithFreeBytes(100), "No space left on device"},
+#ifdef _WIN32
+      {"read-only folder", ReadOnly(), " (error 19))"},        // ERROR_WRITE_PROTECT
+      {"full disk", DiskWithFreeBytes(100), " (error 112))"},  // ERROR_DISK_FULL
+#else
+      {"read-only folder", ReadOnly(), ": Read-only file system)"},
+      {"full disk", DiskWithFreeBytes(100), ": No space left on device)"},
+#endif
       {"no fault", std::nullopt, nullptr},
   };
   for (const Case& c : cases) {
@@ -231,9 +236,8 @@ TEST_F(SettingsFaultTest, TheModuleLogsASaveThatFailed) {
     const std::string start =
         "\x01Quendra. Error occurred while changing the configuration (the settings could not be saved to " +
         ini + ": Cannot " + (c.faults->read_only ? "create " : "write ") + ini + ".tmp";
-    const std::string end = std::string(": ") + c.reason + ")";
     EXPECT_EQ(lines[0].substr(0, start.size()), start) << c.what;
-    EXPECT_TRUE(lines[0].ends_with(end)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(c.reason)) << lines[0];
   }
 }
 
