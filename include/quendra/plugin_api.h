@@ -14,6 +14,10 @@
  *   kind on the same instance, or until the instance is unloaded. The host must not change or free them.
  * - Results: 0 or more success; -1 invalid record, no instance, refused or missing parameter; -2 unknown
  *   command; -3 failure while handling. No failure ever crosses an export.
+ * - LOAD's HANDLE is the host's module handle (an HMODULE; on POSIX what dlopen returned, dlopen(NULL) for
+ *   the program), where the entry points fSendData, fSendString and fSendByte are looked up. A 64-bit
+ *   host's handle fits only a 64-bit integer: pass it as a VT_I8 variant (Type 20, Value.Int64), not as
+ *   VT_I4. A number that is not the handle of a loaded module gives no entry points; LOAD goes on.
  */
 #ifndef QUENDRA_PLUGIN_API_H
 #define QUENDRA_PLUGIN_API_H

@@ -40,6 +40,10 @@ OptionsDialogHost HostOf(TaPlugin& module) {
   OptionsDialogHost host;
   host.Map.SetLines(DataSourceSettingsMap());
   host.Location = module.Location();
+  // The dialog runs without the parser lock that keeps the module's message texts still: a plain line.
+  host.Location.OnSaveFailed = [&module](const std::string& failure) {
+    module.AddLog(0, "The options dialog: " + failure);
+  };
   host.ModuleDir = module.ModuleDir;
   host.ModuleFileName = module.ModuleFileName;
   host.Description = module.Description;

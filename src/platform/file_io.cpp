@@ -1,9 +1,8 @@
 #include "platform/file_io.h"
 
 #include <atomic>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +40,46 @@ std::size_t fault_write_allowance(std::size_t wanted) {
   return allowed;
 }
 
+std::string temporary_file_name(const std::string& file, unsigned long process_id, unsigned serial) {
+  return file + ".tmp" + std::to_string(process_id) + "-" + std::to_string(serial);
+}
+
+std::optional<unsigned long> temporary_file_owner(std::string_view entry, std::string_view file,
+                                                  bool ignore_case) {
+  constexpr std::string_view kMark = ".tmp";
+  if (entry.size() <= file.size() + kMark.size()) return std::nullopt;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const unsigned char a = static_cast<unsigned char>(entry[i]);
+    const unsigned char b = static_cast<unsigned char>(file[i]);
+    if (a != b && !(ignore_case && a < 128 && b < 128 && std::tolower(a) == std::tolower(b)))
+      return std::nullopt;
+  }
+  std::string_view rest = entry.substr(file.size());
+  if (rest.substr(0, kMark.size()) != kMark) return std::nullopt;
+  rest.remove_prefix(kMark.size());
+  // "<process>-<serial>", both decimal, nothing after.
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto all_digits = [](std::string_view s) {
+    return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view process = rest.substr(0, dash);
+  if (!all_digits(process) || !all_digits(rest.substr(dash + 1))) return std::nullopt;
+  const unsigned long long id = std::stoull(std::string(process));
+  if (id == 0 || id > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<unsigned long>(id);
+}
+
+void fault_before_opening(const std::string& path) {
+  if (!g_faults_set.load(std::memory_order_relaxed)) return;
+  std::function<void(const std::string&)> hook;
+  {
+    const std::lock_guard<std::mutex> guard(g_faults_lock);
+    if (g_faults) hook = g_faults->before_opening;
+  }
+  if (hook) hook(path);  // Outside the lock: the hook may make files itself.
+}
+
 }  // namespace detail
 
 namespace {
@@ -58,9 +97,8 @@ void fault_while_reading(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::string& path) {
-  if (!file_exists(path)) return std::nullopt;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) throw FileError("Cannot open " + path + ": " + std::strerror(errno));
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(detail::open_regular_file(path), &std::fclose);
+  if (!file) return std::nullopt;
   std::string data;
   char buf[65536];
   // One open file is read to its end: a file renamed over the path meanwhile is not mixed in.

@@ -112,7 +112,12 @@ std::unique_ptr<TDataSourceCfg> TaPlugin::NewConfiguration() {
     return LoadSettings(Location(), settings_map(), object);
   };
   hooks.SaveSettings = [this](TPersistent& object) {
-    return SaveSettings(Location(), settings_map(), object);
+    SettingsLocation location = Location();
+    // Saves run under the parser lock, which keeps the message texts still.
+    location.OnSaveFailed = [this](const std::string& failure) {
+      AddLog(0, FormatText(Texts.ErrConfigChange, {failure}));
+    };
+    return SaveSettings(location, settings_map(), object);
   };
   hooks.LoadNodeRules = [this, target] {
     // Only a module with the parser role active has rules and signs; without them nothing is cut.

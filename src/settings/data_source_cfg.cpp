@@ -41,10 +41,9 @@ void TDataSourceCfg::LoadConfig(int module_types) {
 }
 
 void TDataSourceCfg::SaveConfig() {
-  // A save that did not reach the store (a read-only folder, a full disk) is logged: the user would
-  // otherwise find the old settings back without a word.
-  if (hooks_.SaveSettings && !hooks_.SaveSettings(*this) && hooks_.LogConfigError)
-    hooks_.LogConfigError("the settings could not be saved");
+  // A save that did not reach the store (a read-only folder, a full disk) is logged where the store's
+  // reason is known: by the module's settings location (SettingsLocation::OnSaveFailed).
+  if (hooks_.SaveSettings) hooks_.SaveSettings(*this);
 }
 
 void TDataSourceCfg::RebuildTranslationTables() {

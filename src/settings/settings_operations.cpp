@@ -18,7 +18,10 @@ bool RunStore(const SettingsLocation& location, const TStringList& map, TPersist
   store.GetValue = location.OnGetPropertyValue;
   store.BeforeProcessItem = location.OnBeforeProcessSettingsItem;
   store.Components().Assign(map);
-  return save ? store.SaveProperties(target) : store.LoadProperties(target);
+  if (!save) return store.LoadProperties(target);
+  if (store.SaveProperties(target)) return true;
+  if (location.OnSaveFailed) location.OnSaveFailed("the settings could not be saved to " + store.Failure());
+  return false;
 }
 
 }  // namespace

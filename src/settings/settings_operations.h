@@ -3,6 +3,7 @@
 // options dialog and the presets pass it here with the map and the target.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,14 @@ struct SettingsLocation {
   TWreg::TSetValueEvent OnSetPropertyValue;
   TWreg::TGetValueEvent OnGetPropertyValue;
   TWreg::TBeforeProcessItemEvent OnBeforeProcessSettingsItem;
+  // Told of every save that failed: "the settings could not be saved to ", the INI file or registry key,
+  // ": " and the reason (TWreg::Failure). The module logs it; unset, only the result tells.
+  std::function<void(const std::string& failure)> OnSaveFailed;
 };
 
 // `ini_file`, when not empty, replaces the location's INI file (a preset file, for instance). The result
-// is the store's: false when no back end could be opened or an INI file could not be written.
+// is the store's: false when no back end could be opened or an INI file or a setting could not be
+// written; a failed save is also told to OnSaveFailed.
 bool LoadSettings(const SettingsLocation& location, const TStringList& map, TPersistent& target,
                   std::string_view ini_file = {});
 bool SaveSettings(const SettingsLocation& location, const TStringList& map, TPersistent& target,

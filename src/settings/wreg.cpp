@@ -34,8 +34,8 @@ class TWreg::Backend {
   virtual void WriteFloat(std::string_view name, double value) = 0;
   virtual void WriteText(std::string_view name, std::string_view value) = 0;
   virtual void Delete(std::string_view name) = 0;
-  // Ends the operation; false when the result could not be kept.
-  virtual bool Finish() = 0;
+  // Ends the operation; why the result could not be kept, or empty when it was.
+  virtual std::string Finish() = 0;
 };
 
 namespace {
@@ -108,7 +108,7 @@ class RegistryBackend final : public TWreg::Backend {
     Guarded(name, [&] { key_->write_string(name, value); });
   }
   void Delete(std::string_view name) override { key_->delete_value(name); }
-  bool Finish() override { return true; }
+  std::string Finish() override { return {}; }
 
  private:
   // A failed write may have left a damaged value behind: remove it, then report the failure.
@@ -136,10 +136,11 @@ class IniBackend final : public TWreg::Backend {
     lock_.lock();
     try {
       ini_ = IniFile::Load(file_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // An unreadable file loads nothing, and is never overwritten: a save would otherwise replace every
       // setting it holds with the few this store writes.
-      unreadable_ = true;
+      read_failure_ = e.what();
+      if (read_failure_.empty()) read_failure_ = "the file could not be read";
     }
   }
   ~IniBackend() override { lock_.unlock(); }
@@ -189,13 +190,13 @@ class IniBackend final : public TWreg::Backend {
   }
   void Delete(std::string_view name) override { ini_.DeleteKey(section_, name); }
 
-  bool Finish() override {
-    if (unreadable_) return false;
+  std::string Finish() override {
+    if (!read_failure_.empty()) return read_failure_;
     try {
       ini_.SaveIfModified(file_);
-      return true;
-    } catch (const std::exception&) {
-      return false;
+      return {};
+    } catch (const std::exception& e) {
+      return *e.what() ? e.what() : "the file could not be written";
     }
   }
 
@@ -204,7 +205,7 @@ class IniBackend final : public TWreg::Backend {
   std::string file_;
   std::string prefix_;
   IniFile ini_;
-  bool unreadable_ = false;
+  std::string read_failure_;  // why the file could not be read; empty when it was
   std::string section_;
 };
 
@@ -263,9 +264,11 @@ bool TWreg::SaveProperties(TPersistent& target) {
 std::unique_ptr<TWreg::Backend> TWreg::OpenBackend(bool save) {
   active_root_ = TRegistryRoot::rrNone;
   if (!INIFile.empty() && (save || platform::file_exists(INIFile))) {
+    location_ = INIFile;
     return std::make_unique<IniBackend>(INIFile, INIFileSectionPrefix);
   }
   const std::string path = TrimmedRegistryPath(RegistryPath);
+  location_ = "the registry key " + path;
   if (RegistryRoot == TRegistryRoot::rrNone) return nullptr;
   for (TRegistryRoot root : {RegistryRoot, SecondRegistryRoot}) {
     const auto platform_root = PlatformRoot(root);
@@ -279,22 +282,46 @@ std::unique_ptr<TWreg::Backend> TWreg::OpenBackend(bool save) {
 }
 
 bool TWreg::Run(TPersistent& target, bool save) {
+  failure_.clear();
+  location_.clear();
   std::unique_ptr<Backend> backend;
   try {
     backend = OpenBackend(save);
-  } catch (const std::exception&) {
-    return false;  // The INI file's lock could not be made: nothing is read or written.
+  } catch (const std::exception& e) {
+    // The INI file's lock could not be made: nothing is read or written.
+    failure_ = location_ + ": " + e.what();
+    return false;
   }
-  if (!backend) return false;
+  if (!backend) {
+    failure_ = location_ + ": no registry root could be opened";
+    return false;
+  }
   const std::vector<std::string>& lines = components_.Lines();
+  std::size_t entries = 0;
+  std::size_t failed = 0;
+  std::string first_failure;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = TrimBlanks(lines[i]);
+    if (!line.empty() && line.front() != ';') ++entries;
     try {
       ProcessEntry(*backend, target, lines[i], static_cast<int>(i), save);
-    } catch (const std::exception&) {
-      // One bad entry never stops the others.
+    } catch (const std::exception& e) {
+      // One bad entry never stops the others. A value that was not saved is a failed save, though: the
+      // user would find the old setting back without a word.
+      if (failed++ == 0) first_failure = e.what();
     }
   }
-  return backend->Finish();
+  const std::string finish_failure = backend->Finish();
+  if (!finish_failure.empty()) {
+    failure_ = location_ + ": " + finish_failure;
+    return false;
+  }
+  if (save && failed > 0) {
+    failure_ = location_ + ": " + first_failure + " (" + std::to_string(failed) + " of " +
+               std::to_string(entries) + " settings not saved)";
+    return false;
+  }
+  return true;
 }
 
 void TWreg::ProcessEntry(Backend& backend, TPersistent& target, const std::string& raw_line, int index,

@@ -65,9 +65,14 @@ class TWreg : public TComponent {
   const TStringList& Components() const { return components_; }
 
   // Both return false when no back end could be opened (no registry root, for instance), and a save also
-  // when the INI file could not be written back; true otherwise.
+  // when the INI file could not be written back or any entry could not be written (the others still are);
+  // true otherwise.
   bool LoadProperties(TPersistent& target);
   bool SaveProperties(TPersistent& target);
+
+  // Why the last operation returned false: the INI file (or "the registry key " and its path), ": ", and
+  // the reason; a save whose entries failed adds "(n of m settings not saved)". Empty after a success.
+  const std::string& Failure() const { return failure_; }
 
   // The registry root the last operation used; rrNone before one succeeded or with an INI file.
   TRegistryRoot ActiveRoot() const { return active_root_; }
@@ -81,6 +86,8 @@ class TWreg : public TComponent {
 
   TStringList components_;
   TRegistryRoot active_root_ = TRegistryRoot::rrNone;
+  std::string location_;  // the INI file or registry key of the running operation, for Failure
+  std::string failure_;
 };
 
 // The lock name of an INI file: its full normalised path, lower-cased, every character other than a digit

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "dialog_fixture.h"
 
@@ -79,6 +81,27 @@ TEST_F(OptionsDialogHookTest, AFailingViewSavesOnlyTheBoundsAndPassesTheFailureO
   TPluginCallRec rec = Record({TModuleType::mttDataParser});
   EXPECT_THROW(RunOptionsDialog(*module, &rec, &ViewScript::Fail), std::runtime_error);
   EXPECT_EQ(ModuleIni(), "[Common]\r\nLeft=5\r\nTop=242\r\nHeight=419\r\nWidth=464\r\n\r\n");
+}
+
+// The dialog's save failing (here: a section prefix the INI file cannot hold) is logged with the file and
+// the reason, closing with OK and with Cancel alike.
+TEST_F(OptionsDialogHookTest, ASaveThatFailsIsLogged) {
+  for (TModalResult answer : {TModalResult::mrOk, TModalResult::mrCancel}) {
+    auto module = MakeModule();
+    module->INISectionPrefix = "a]b";
+    module->LogWindow = 0x7fff0001;  // no such window: every line stays in the buffer the host drains
+    TPluginCallRec rec = Record({TModuleType::mttDataParser});
+    ViewScript::answer = answer;
+    RunOptionsDialog(*module, &rec, &ViewScript::Show);
+    const std::vector<std::string> lines = module->LogBuffer.with_lock(
+        [](TThreadStringList::List& l) { return std::vector<std::string>(l.begin(), l.end()); });
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string start = "\x01Quendra. The options dialog: the settings could not be saved to " +
+                              location_.IniFile + ": Invalid INI section name: a]b.Common (";
+    EXPECT_EQ(lines[0].substr(0, start.size()), start);
+    EXPECT_TRUE(lines[0].ends_with(" settings not saved)")) << lines[0];
+    EXPECT_EQ(ModuleIni(), "");
+  }
 }
 
 TEST_F(OptionsDialogHookTest, OnlyWindowsHasAView) {

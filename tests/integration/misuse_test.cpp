@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plugin_library.h"
 
@@ -110,6 +113,88 @@ TEST(Misuse, HostChangesItsListsBetweenCalls) {
   EXPECT_EQ(library().api().ProcessData(&rec), -3);
   raw->Magic = magic;
   release(handle);
+}
+
+// A host that passes a number that is not the handle of a loaded module (made up, or stale: the module has
+// gone) gets no entry points looked up there: the instance loads and works as for a host without them.
+TEST(Misuse, LoadWithAHandleThatIsNoLoadedModule) {
+  const std::vector<unsigned char> junk(4096, 0xA5);  // memory that a lookup would read as a module
+  int on_stack = 0;
+  struct Case {
+    const char* what;
+    int64_t handle;
+  };
+  const Case cases[] = {
+      {"small made-up number", 0x1234},
+      {"heap memory", static_cast<int64_t>(reinterpret_cast<intptr_t>(junk.data()))},
+      {"stack memory", static_cast<int64_t>(reinterpret_cast<intptr_t>(&on_stack))},
+      {"code inside the library",
+       static_cast<int64_t>(reinterpret_cast<intptr_t>(library().api().ExecutePluginCommand))},
+      {"all bits set", -1},
+  };
+  uint32_t handle = 310;
+  for (const Case& c : cases) {
+    EXPECT_EQ(command(handle, "LOAD", {{"HANDLE", OleVariant::from_int64(c.handle)}}), 0) << c.what;
+    EXPECT_EQ(command(handle, "SET-STATE",
+                      {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide("1;A;A")},
+                       {"RESULT", OleVariant::from_int32(1)}}),
+              0)
+        << c.what;
+    std::string data = "<Data><a>1</a></Data>";
+    ParamsPtr params(TzelParamsList::create());
+    QuendraCallRec rec = library().record(handle, params.get());
+    rec.DataSourceID = 1;
+    rec.DataType = QUENDRA_DT_TEXT;
+    rec.Data = data.data();
+    rec.DataSize = static_cast<int32_t>(data.size());
+    EXPECT_EQ(library().api().ProcessData(&rec), 29) << c.what;  // the block and the separator "<{[::]}>"
+    EXPECT_EQ(command(handle, "UNLOAD"), 0) << c.what;
+    release(handle++);
+  }
+}
+
+// The lines waiting in the instance's log, taken out of it.
+std::string take_log(uint32_t handle) {
+  QuendraCallRec rec = library().record(handle, nullptr);
+  char none = 0;
+  rec.Data = &none;
+  rec.DataSize = 1;
+  library().api().GetLogEx(&rec);  // too small: tells the size
+  std::string text(static_cast<std::size_t>(rec.ResultValue), '\0');
+  if (text.empty()) return text;
+  rec.Data = text.data();
+  rec.DataSize = static_cast<int32_t>(text.size());
+  EXPECT_EQ(library().api().GetLogEx(&rec), static_cast<int32_t>(text.size()));
+  return text;
+}
+
+// A section prefix the INI format cannot hold: SAVE-SETTINGS-NOW answers as always, writes nothing, and
+// the log says which file could not be saved and why.
+TEST(Misuse, SaveWithASectionPrefixTheIniFileCannotHold) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("quendra_misuse_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(dir);
+  const std::string ini = (dir / "settings.ini").string();
+  const uint32_t handle = 320;
+  EXPECT_EQ(command(handle, "LOAD",
+                    {{"INISectionPrefix", OleVariant::from_ansi_as_wide("a]b")},
+                     {"INI-FILE", OleVariant::from_ansi_as_wide(ini)},
+                     {"MessagesProcessorHandle", OleVariant::from_int32(1)}}),  // no such window: lines wait
+            0);
+  take_log(handle);
+  EXPECT_EQ(command(handle, "SAVE-SETTINGS-NOW", {{"INI-FILE", OleVariant::from_ansi_as_wide(ini)}}), 0);
+  EXPECT_FALSE(std::filesystem::exists(ini));
+  const std::string log = take_log(handle);
+  const std::string expected =
+      "\x01Quendra. Error occurred while changing the configuration (the settings could not be saved to " +
+      ini + ": Invalid INI section name: a]b.Common (";
+  EXPECT_EQ(log.substr(0, expected.size()), expected) << log;
+  EXPECT_TRUE(log.ends_with(" settings not saved))\r\n")) << log;
+  EXPECT_EQ(command(handle, "UNLOAD"), 0);
+  release(handle);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -151,6 +152,11 @@ TEST_F(IniConcurrencyTest, AKilledSaveLeavesTheOldOrTheNewFile) {
   }
   // The lock a killed writer held is free again.
   EXPECT_TRUE(SaveKey(ini, "Common", "After", "yes"));
+  // That save removed the temporary files the killed ones left.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    if (entry.path().filename().string().starts_with("killed.ini.tmp"))
+      ADD_FAILURE() << "left: " << entry.path();
+  }
 }
 
 }  // namespace

@@ -4,15 +4,28 @@
 // old one or the new one, never a torn or emptied one, a failed save says so, and the module logs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "platform/file_io.h"
 #include "quendra/quendra_module.h"
 #include "sample_settings.h"
 #include "settings/settings_operations.h"
+#include "settings/wreg.h"
 #include "settings_sandbox.h"
 
 namespace quendra {
@@ -50,6 +63,19 @@ class SettingsFaultTest : public testing::SettingsSandbox {
     location.RegistryPath = "\\" + registry_path_;
     location.IniFile = Path("settings.ini");
     return location;
+  }
+
+  // Saves the module's defaults to `ini` (with an INI section prefix) as the host's SAVE-SETTINGS-NOW does;
+  // the lines the module logged.
+  std::vector<std::string> SaveThroughModule(const std::string& ini, const std::string& prefix = {}) const {
+    auto module = std::make_unique<TaPlugin>(nullptr);
+    module->INIFile = ini;
+    module->INISectionPrefix = prefix;
+    module->RegistryPath = registry_path_;
+    module->LogWindow = 0x7fff0001;  // no such window: every line stays in the buffer the host drains
+    module->NewConfiguration()->SaveConfig();
+    return module->LogBuffer.with_lock(
+        [](TThreadStringList::List& l) { return std::vector<std::string>(l.begin(), l.end()); });
   }
 
   // The names in the sandbox folder other than the lock and registry folders: a failed write must not
@@ -174,40 +200,240 @@ TEST_F(SettingsFaultTest, AFileReplacedDuringALoadIsReadWholeFromOneVersion) {
   EXPECT_EQ(next.Left, 7);
 }
 
+// The log line of a failed save names the file and the reason.
 TEST_F(SettingsFaultTest, TheModuleLogsASaveThatFailed) {
-  const std::string logged =
-      "Quendra. Error occurred while changing the configuration (the settings could not be saved)";
   struct Case {
     const char* what;
     std::optional<platform::FileFaults> faults;
-    bool expect_log;
+    const char* reason;  // how the line ends, the system's word for the fault; null: no line
   };
   const Case cases[] = {
-      {"read-only folder", ReadOnly(), true},
-      {"full disk", DiskWithFreeBytes(100), true},
-      {"no fault", std::nullopt, false},
+#ifdef _WIN32
+      {"read-only folder", ReadOnly(), " (error 19))"},        // ERROR_WRITE_PROTECT
+      {"full disk", DiskWithFreeBytes(100), " (error 112))"},  // ERROR_DISK_FULL
+#else
+      {"read-only folder", ReadOnly(), ": Read-only file system)"},
+      {"full disk", DiskWithFreeBytes(100), ": No space left on device)"},
+#endif
+      {"no fault", std::nullopt, nullptr},
   };
   for (const Case& c : cases) {
     const std::string ini = Path(std::string("module_") + (c.faults ? "fault" : "fine") + ".ini");
     WriteFile(ini, kSampleIni);
-    auto module = std::make_unique<TaPlugin>(nullptr);
-    module->INIFile = ini;
-    module->RegistryPath = registry_path_;
-    module->LogWindow = 0x7fff0001;  // no such window: every line stays in the buffer the host drains
-    auto cfg = module->NewConfiguration();
+    std::vector<std::string> lines;
     {
       std::optional<ScopedFileFaults> faults;
       if (c.faults) faults.emplace(*c.faults);
-      cfg->SaveConfig();
+      lines = SaveThroughModule(ini);
     }
-    const std::vector<std::string> lines = module->LogBuffer.with_lock(
-        [](TThreadStringList::List& l) { return std::vector<std::string>(l.begin(), l.end()); });
-    std::vector<std::string> expected;
-    if (c.expect_log) expected.push_back(std::string(1, '\x01') + logged);
-    EXPECT_EQ(lines, expected) << c.what;
-    EXPECT_EQ(ReadFile(ini), c.expect_log ? std::string(kSampleIni) : std::string(kDefaultIni)) << c.what;
+    EXPECT_EQ(ReadFile(ini), c.reason ? std::string(kSampleIni) : std::string(kDefaultIni)) << c.what;
+    if (!c.reason) {
+      EXPECT_EQ(lines, std::vector<std::string>{}) << c.what;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    // The temporary file's name follows: "<file>.tmp<process>-<serial>".
+    const std::string start =
+        "\x01Quendra. Error occurred while changing the configuration (the settings could not be saved to " +
+        ini + ": Cannot " + (c.faults->read_only ? "create " : "write ") + ini + ".tmp";
+    EXPECT_EQ(lines[0].substr(0, start.size()), start) << c.what;
+    EXPECT_TRUE(lines[0].ends_with(c.reason)) << lines[0];
   }
 }
+
+// An INI section prefix the file format cannot hold: nothing is written, and the log says where and why.
+TEST_F(SettingsFaultTest, ASectionPrefixTheFileCannotHoldIsLogged) {
+  struct Case {
+    const char* prefix;
+    const char* reason;  // as the log line shows it (line breaks become spaces)
+  };
+  const Case cases[] = {
+      {"a]b", "Invalid INI section name: a]b.Common"},
+      {"Top\r\n[Evil", "Invalid INI section name: Top  [Evil.Common"},
+      {" lead", "Invalid INI section name:  lead.Common"},
+  };
+  for (const Case& c : cases) {
+    for (bool file_existed : {false, true}) {
+      const std::string ini = Path("prefix.ini");
+      std::filesystem::remove(ini);
+      if (file_existed) WriteFile(ini, kSampleIni);
+      const std::vector<std::string> lines = SaveThroughModule(ini, c.prefix);
+      ASSERT_EQ(lines.size(), 1u) << c.prefix;
+      const std::string start =
+          "\x01Quendra. Error occurred while changing the configuration (the settings could not be saved "
+          "to " +
+          ini + ": " + c.reason + " (";
+      EXPECT_EQ(lines[0].substr(0, start.size()), start) << lines[0];
+      EXPECT_TRUE(lines[0].ends_with(" settings not saved))")) << lines[0];
+      if (file_existed) {
+        EXPECT_EQ(ReadFile(ini), kSampleIni) << c.prefix;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(ini)) << c.prefix;
+      }
+    }
+  }
+}
+
+// The settings store's own word on entries it could not write: how many of how many.
+TEST_F(SettingsFaultTest, ASaveWithRefusedEntriesFailsAndCountsThem) {
+  TWreg store;
+  store.INIFile = Path("entries.ini");
+  store.INIFileSectionPrefix = "a]b";
+  store.Components().SetLines({"BegSign.Text,Start string", "FmtDate.Text,Date format", "; comment"});
+  TDataSourceCfg cfg;
+  EXPECT_FALSE(store.SaveProperties(cfg));
+  EXPECT_EQ(store.Failure(),
+            store.INIFile + ": Invalid INI section name: a]b.Common (2 of 2 settings not saved)");
+  EXPECT_FALSE(std::filesystem::exists(store.INIFile));
+
+  store.INIFileSectionPrefix.clear();
+  EXPECT_TRUE(store.SaveProperties(cfg));
+  EXPECT_EQ(store.Failure(), "");
+}
+
+#ifndef _WIN32
+
+enum class Kind { Fifo, Socket, Folder };
+
+void Make(Kind kind, const std::string& path) {
+  switch (kind) {
+    case Kind::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+      return;
+    case Kind::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+      path.copy(address.sun_path, path.size());
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+      ::close(fd);
+      return;
+    }
+    case Kind::Folder:
+      ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
+      return;
+  }
+}
+
+mode_t FileType(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Settings linked to a device (as /dev/null): the save fails, is logged and leaves the device alone. A
+// FIFO, a socket and a folder stand in for devices, which a test cannot make without being root.
+TEST_F(SettingsFaultTest, ASaveNeverReplacesWhatIsNotARegularFile) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool through_link;
+    mode_t type;
+  };
+  const Case cases[] = {
+      {"link to a FIFO", Kind::Fifo, true, S_IFIFO},     {"link to a socket", Kind::Socket, true, S_IFSOCK},
+      {"link to a folder", Kind::Folder, true, S_IFDIR}, {"FIFO", Kind::Fifo, false, S_IFIFO},
+      {"socket", Kind::Socket, false, S_IFSOCK},         {"folder", Kind::Folder, false, S_IFDIR},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string device = Path("dev" + std::to_string(n));
+    Make(c.kind, device);
+    std::string ini = device;
+    if (c.through_link) {
+      ini = Path("link" + std::to_string(n) + ".ini");
+      std::filesystem::create_symlink(device, ini);
+    }
+    ++n;
+    const std::vector<std::string> lines = SaveThroughModule(ini);
+    EXPECT_EQ(FileType(device), c.type) << c.what;
+    if (c.through_link) {
+      EXPECT_EQ(FileType(ini), S_IFLNK) << c.what;
+    }
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"\x01Quendra. Error occurred while changing the configuration (the "
+                                       "settings could not be saved to " +
+                                       ini + ": " + ini + " is not a regular file)"})
+        << c.what;
+  }
+  for (const std::string& name : FilesInFolder()) ADD_FAILURE() << "left behind: " << name;
+}
+
+// Runs `work` on a thread of its own. When it has not ended by itself after a generous bound, it waits on
+// the FIFO at `fifo`: a writer opening and closing the other end lets it end. True when it ended by itself.
+bool EndsByItself(const std::function<void()>& work, const std::string& fifo) {
+  std::future<void> done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+    done.get();
+    return true;
+  }
+  while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  done.get();
+  return false;
+}
+
+// The settings file is replaced by a FIFO after the store looked at it and before it opened it: neither a
+// load nor a save waits on the FIFO (holding the file's lock, which would stop every other store on it),
+// and the FIFO stays a FIFO.
+TEST_F(SettingsFaultTest, AFifoSwappedInDuringALoadOrSaveIsNotWaitedFor) {
+  for (bool save : {false, true}) {
+    const std::string ini = Path(save ? "save.ini" : "load.ini");
+    WriteFile(ini, kSampleIni);
+    platform::FileFaults faults;
+    faults.before_opening = [&ini](const std::string& path) {
+      if (path != ini) return;
+      std::filesystem::remove(ini);
+      ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    };
+    bool result = true;
+    {
+      ScopedFileFaults scoped(faults);
+      EXPECT_TRUE(EndsByItself(
+          [&] {
+            TDataSourceCfg cfg;
+            result = save ? SaveSettings(Location(), ModuleMap(), cfg, ini)
+                          : LoadSettings(Location(), ModuleMap(), cfg, ini);
+          },
+          ini))
+          << (save ? "save" : "load");
+    }
+    EXPECT_FALSE(result) << (save ? "save" : "load");
+    EXPECT_EQ(FileType(ini), S_IFIFO) << (save ? "save" : "load");
+    // The file's lock is free again.
+    std::filesystem::remove(ini);
+    TDataSourceCfg cfg;
+    EXPECT_TRUE(SaveSettings(Location(), ModuleMap(), cfg, ini));
+  }
+}
+
+// Saves killed mid-write left their temporary files; the next save of that file removes them, and only
+// them.
+TEST_F(SettingsFaultTest, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // an ended process, as a killed save's
+  const std::string ended = std::to_string(child);
+  const std::string ini = Location().IniFile;
+  WriteFile(ini, kSampleIni);
+  const std::vector<std::string> leftovers = {"settings.ini.tmp" + ended + "-0",
+                                              "settings.ini.tmp" + ended + "-3"};
+  const std::vector<std::string> others = {"other.ini.tmp" + ended + "-0", "settings.ini.old"};
+  for (const std::string& name : leftovers) WriteFile(Path(name), std::string(100000, 'x'));
+  for (const std::string& name : others) WriteFile(Path(name), "keep");
+  TDataSourceCfg defaults;
+  EXPECT_TRUE(SaveSettings(Location(), ModuleMap(), defaults));
+  EXPECT_EQ(ReadFile(ini), kDefaultIni);
+  std::vector<std::string> names = FilesInFolder();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"other.ini.tmp" + ended + "-0", "settings.ini", "settings.ini.old"}));
+}
+
+#endif
 
 }  // namespace
 }  // namespace quendra

@@ -1,12 +1,14 @@
 #include "platform/module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace quendra::platform {
 
@@ -63,9 +65,44 @@ ModuleHandle find_loaded_module(const std::string& name) {
   return reinterpret_cast<ModuleHandle>(handle);
 }
 
+namespace {
+
+// The names the loader knows the loaded objects by; "" for the program itself.
+std::vector<std::string> loaded_object_names() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// A reference to the loaded object whose handle `module` is, or null when no loaded object has that
+// handle. dlsym would take any number for the loader's own record of an object and read through it, so
+// a made-up or stale number is compared with the handles the loader gives out today (each object
+// re-opened by name without loading anything) and never dereferenced. The reference keeps the object
+// loaded while it is in use.
+void* open_loaded_object(ModuleHandle module) {
+  for (const std::string& name : loaded_object_names()) {
+    void* handle = dlopen(name.empty() ? nullptr : name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) continue;
+    if (reinterpret_cast<ModuleHandle>(handle) == module) return handle;
+    dlclose(handle);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void* find_entry_point(ModuleHandle module, const char* name) {
   if (!module) return nullptr;
-  return dlsym(reinterpret_cast<void*>(module), name);
+  void* handle = open_loaded_object(module);
+  if (!handle) return nullptr;
+  void* entry = dlsym(handle, name);
+  dlclose(handle);  // the module's owner keeps it loaded; the entry point lives as long as it does
+  return entry;
 }
 
 }  // namespace quendra::platform

@@ -1,5 +1,7 @@
 #include "platform/file_io.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -13,7 +15,86 @@ std::string error_text(const std::string& what, const std::string& path) {
   return what + " " + path + " (error " + std::to_string(GetLastError()) + ")";
 }
 
+bool is_missing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Throws FileError unless `path` names a file on disk or nothing at all. Opened for its attributes only
+// (no sharing conflict, no data touched), so a device, a pipe or a folder is known by what it is.
+void check_target(const std::string& path) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (is_missing(GetLastError())) return;
+    throw FileError(error_text("Cannot look at", path));
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(file);
+  if (!regular) throw FileError(path + " is not a regular file");
+}
+
+bool process_has_ended(unsigned long id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // denied access means it runs
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+// Removes the temporary files of `path` that saves of ended processes left beside it. The process must
+// have ended: a save running now (of this process, or of one that names the file another way and so
+// takes another lock) still needs its file.
+void remove_leftover_temporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/:");
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((path + ".tmp*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const unsigned long self = GetCurrentProcessId();
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    const auto owner = detail::temporary_file_owner(found.cFileName, name, true);
+    if (!owner || *owner == self || !process_has_ended(*owner)) continue;
+    DeleteFileA((folder + found.cFileName).c_str());  // Best effort: a file that stays is only space.
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 }  // namespace
+
+std::FILE* detail::open_regular_file(const std::string& path) {
+  const DWORD attrs = GetFileAttributesA(path.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    throw FileError(path + " is not a regular file");
+  fault_before_opening(path);
+  // Sharing as the C runtime's fopen: others may read and write, and the file cannot be replaced while
+  // it is read. What was opened is checked, not the path: a device or pipe is never read.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (is_missing(GetLastError())) return nullptr;
+    throw FileError(error_text("Cannot open", path));
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    throw FileError(path + " is not a regular file");
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    throw FileError("Cannot open " + path);
+  }
+  std::FILE* stream = _fdopen(fd, "rb");
+  if (!stream) {
+    _close(fd);  // closes the handle too
+    throw FileError("Cannot open " + path);
+  }
+  return stream;
+}
 
 bool file_exists(const std::string& path) {
   const DWORD attrs = GetFileAttributesA(path.c_str());
@@ -32,8 +113,10 @@ std::string canonical_file_path(const std::string& path) {
 
 void write_file_atomically(const std::string& path, std::string_view data) {
   static std::atomic<unsigned> counter{0};
-  const std::string temp =
-      path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter.fetch_add(1));
+  // MoveFileEx would replace whatever the name holds; only a file on disk (or nothing) may be replaced.
+  check_target(path);
+  remove_leftover_temporaries(path);
+  const std::string temp = detail::temporary_file_name(path, GetCurrentProcessId(), counter.fetch_add(1));
   HANDLE file = INVALID_HANDLE_VALUE;
   if (detail::fault_refuses_create()) {
     SetLastError(ERROR_WRITE_PROTECT);
@@ -63,6 +146,12 @@ void write_file_atomically(const std::string& path, std::string_view data) {
   if (!ok) {
     DeleteFileA(temp.c_str());
     throw FileError(failure);
+  }
+  try {
+    check_target(path);  // again: something else may have been put there meanwhile
+  } catch (const FileError&) {
+    DeleteFileA(temp.c_str());
+    throw;
   }
   if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const std::string msg = error_text("Cannot replace", path);
