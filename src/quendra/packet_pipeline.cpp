@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "platform/clock.h"
+#include "quendra/block_cutter.h"
 #include "quendra/quendra_module.h"
 #include "quendra/value_conversion.h"
 #include "text/date_template.h"
@@ -88,18 +89,12 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
     if (client.SignsSerial != signs_serial_) client.RestartUnderSigns(signs_serial_);
 
     const auto raw_map = cfg_->TranslationTable(TDataSourceCfg::kRawDataTable);
-    client.Counters.BytesReceived += chunk.size();
-    const std::size_t dropped =
-        client.AppendText(is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk)));
-    client.Counters.BytesDiscarded += dropped;
-    if (dropped > 0 && !client.WaitingForStart && signs_.StartSignLen() > 0) {
-      // The open block lost its beginning: drop it whole and wait for the next start tag.
-      ++client.Counters.BlocksOverflowed;
-      client.AbandonBlock();
+    const BlockCutter cutter(signs_, static_cast<uint32_t>(std::max(0.0, cfg_->spSignTimeout_Value)));
+    if (cutter.Append(client,
+                      is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk))))
       AddLog(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
-    }
     client.ResultText.clear();
-    CutBlocks(container, client);
+    cutter.Cut(client, [&](std::string_view body) { ProcessBlock(container, client, body); });
 
     // The thread's buffer takes the text by exchange; the client's buffer is emptied at its next packet.
     std::string& text = ResultTextOfThisThread();
@@ -120,73 +115,6 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
   }
   container.EnableCheckIfShared();
   return result;
-}
-
-std::pair<std::ptrdiff_t, const std::string*> TaPlugin::FindStartSign(const TFIFOStream& stream) const {
-  // Both start signs are the root's name after '<' and differ in their last byte: one pass over the buffer
-  // finds the first of them.
-  const std::string_view prefix = std::string_view(signs_.StartSign1).substr(0, signs_.StartSignLen() - 1);
-  const std::string_view held = stream.View();
-  for (std::ptrdiff_t at = stream.Search(prefix); at >= 0;
-       at = stream.Search(prefix, static_cast<std::size_t>(at) + 1)) {
-    const std::size_t next = static_cast<std::size_t>(at) + prefix.size();
-    if (next >= held.size()) break;
-    if (held[next] == signs_.StartSign1.back()) return {at, &signs_.StartSign1};
-    if (held[next] == signs_.StartSign2.back()) return {at, &signs_.StartSign2};
-  }
-  return {-1, nullptr};
-}
-
-void TaPlugin::CutBlocks(TSerialPortDM& container, TCustomParserClient& client) {
-  TFIFOStream& stream = client.Stream;
-  const std::size_t start_len = signs_.StartSignLen();
-  const uint32_t timeout = static_cast<uint32_t>(std::max(0.0, cfg_->spSignTimeout_Value));
-  for (;;) {
-    if (start_len == 0) client.WaitingForStart = false;
-    if (client.WaitingForStart) {
-      const auto [p, sign] = FindStartSign(stream);
-      if (p >= 0) {
-        client.StartSign = *sign;
-        client.Counters.BytesDiscarded += static_cast<std::size_t>(p);
-        stream.Discard(static_cast<std::size_t>(p) + start_len);
-        client.WaitingForStart = false;
-        client.BlockStartStamp = platform::tick_count();
-      } else if (stream.Size() > start_len) {
-        // Keep only what could be the beginning of a start tag split across chunks.
-        client.Counters.BytesDiscarded += stream.Size() - start_len + 1;
-        stream.Discard(stream.Size() - start_len + 1);
-      }
-    } else if (start_len == 0) {
-      client.ActivityStamp = platform::tick_count();
-    }
-    if (client.WaitingForStart) return;
-
-    const std::ptrdiff_t end = stream.Search(signs_.EndSign);
-    if (end < 0) {
-      // Measured from the start tag: every chunk refreshes the activity stamp, so measuring from it would
-      // never let a block that keeps receiving garbage time out.
-      if (timeout > 0 && platform::tick_count() - client.BlockStartStamp > timeout) {
-        ++client.Counters.BlocksTimedOut;
-        client.AbandonBlock();
-      }
-      return;
-    }
-    client.EndSign = signs_.EndSign;
-    ++client.Counters.BlocksCut;
-    client.Counters.LastBlockTime = platform::local_now_ole_date();
-    // The body is read in place (nothing writes to the stream until the block is discarded), and discarded
-    // also when processing fails, so a failing block is never met again.
-    const std::size_t block_size = static_cast<std::size_t>(end) + signs_.EndSign.size();
-    try {
-      ProcessBlock(container, client, stream.View().substr(0, static_cast<std::size_t>(end)));
-    } catch (...) {
-      stream.Discard(block_size);
-      throw;
-    }
-    stream.Discard(block_size);
-    client.RestartBlock();
-    if (stream.Size() == 0) return;
-  }
 }
 
 void TaPlugin::ProcessBlock(TSerialPortDM& container, TCustomParserClient& client, std::string_view body) {

@@ -1,0 +1,86 @@
+#include "quendra/block_cutter.h"
+
+#include "platform/clock.h"
+
+namespace quendra {
+
+bool BlockCutter::Append(TCustomParserClient& client, std::string_view chunk) const {
+  client.Counters.BytesReceived += chunk.size();
+  const std::size_t dropped = client.AppendText(chunk);
+  client.Counters.BytesDiscarded += dropped;
+  if (dropped == 0 || client.WaitingForStart || signs_.StartSignLen() == 0) return false;
+  // The open block lost its beginning: dropped whole, never delivered torn.
+  ++client.Counters.BlocksOverflowed;
+  client.AbandonBlock();
+  return true;
+}
+
+std::pair<std::ptrdiff_t, const std::string*> BlockCutter::FindStart(const TFIFOStream& stream) const {
+  // Both start signs are the root's name after '<' and differ in their last byte: one pass over the buffer
+  // finds the first of them.
+  const std::string_view prefix = std::string_view(signs_.StartSign1).substr(0, signs_.StartSignLen() - 1);
+  const std::string_view held = stream.View();
+  for (std::ptrdiff_t at = stream.Search(prefix); at >= 0;
+       at = stream.Search(prefix, static_cast<std::size_t>(at) + 1)) {
+    const std::size_t next = static_cast<std::size_t>(at) + prefix.size();
+    if (next >= held.size()) break;
+    if (held[next] == signs_.StartSign1.back()) return {at, &signs_.StartSign1};
+    if (held[next] == signs_.StartSign2.back()) return {at, &signs_.StartSign2};
+  }
+  return {-1, nullptr};
+}
+
+void BlockCutter::Cut(TCustomParserClient& client,
+                      const std::function<void(std::string_view body)>& on_block) const {
+  TFIFOStream& stream = client.Stream;
+  const std::size_t start_len = signs_.StartSignLen();
+  for (;;) {
+    // With no signs nothing is cut: the chunks pile up in the bounded buffer.
+    if (start_len == 0) client.WaitingForStart = false;
+    if (client.WaitingForStart) {
+      const auto [p, sign] = FindStart(stream);
+      if (p >= 0) {
+        client.StartSign = *sign;
+        client.Counters.BytesDiscarded += static_cast<std::size_t>(p);
+        stream.Discard(static_cast<std::size_t>(p) + start_len);
+        client.WaitingForStart = false;
+        client.BlockStartStamp = platform::tick_count();
+      } else if (stream.Size() > start_len) {
+        // Keep only what could be the beginning of a start tag split across chunks.
+        client.Counters.BytesDiscarded += stream.Size() - start_len + 1;
+        stream.Discard(stream.Size() - start_len + 1);
+      }
+    } else if (start_len == 0) {
+      client.ActivityStamp = platform::tick_count();
+    }
+    if (client.WaitingForStart) return;
+
+    const std::ptrdiff_t end = stream.Search(signs_.EndSign);
+    if (end < 0) {
+      // Measured from the start tag: every chunk refreshes the activity stamp, so measuring from it would
+      // never let a block that keeps receiving garbage time out.
+      if (timeout_ms_ > 0 && platform::tick_count() - client.BlockStartStamp > timeout_ms_) {
+        ++client.Counters.BlocksTimedOut;
+        client.AbandonBlock();
+      }
+      return;
+    }
+    client.EndSign = signs_.EndSign;
+    ++client.Counters.BlocksCut;
+    client.Counters.LastBlockTime = platform::local_now_ole_date();
+    const std::size_t block_size = static_cast<std::size_t>(end) + signs_.EndSign.size();
+    try {
+      on_block(stream.View().substr(0, static_cast<std::size_t>(end)));
+    } catch (...) {
+      // Waiting for the next start tag again: without it the next block's start tag would be read as body.
+      stream.Discard(block_size);
+      client.RestartBlock();
+      throw;
+    }
+    stream.Discard(block_size);
+    client.RestartBlock();
+    if (stream.Size() == 0) return;
+  }
+}
+
+}  // namespace quendra

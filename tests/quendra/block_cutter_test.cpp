@@ -1,0 +1,104 @@
+#include "quendra/block_cutter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace quendra {
+namespace {
+
+std::atomic<uint32_t> g_ticks{0xFFFFFF00u};  // near the wrap of the 32-bit counter
+uint32_t fake_ticks() {
+  return g_ticks.load();
+}
+
+// A client of its own and a cutter with the root "Data", collecting the blocks' bodies.
+class Cutting : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::set_tick_source(fake_ticks); }
+  void TearDown() override { platform::set_tick_source(nullptr); }
+
+  // Feeds one chunk; returns whether it dropped an open block.
+  bool Feed(std::string_view chunk) {
+    client_.Stream.Lock();
+    const bool dropped = cutter_.Append(client_, chunk);
+    cutter_.Cut(client_, [&](std::string_view body) {
+      blocks_.push_back(client_.StartSign + std::string(body) + client_.EndSign);
+    });
+    client_.Stream.Unlock();
+    return dropped;
+  }
+
+  rules::RootSigns signs_ = rules::RootSigns::FromRootName("Data");
+  BlockCutter cutter_{signs_, 1000};
+  TPluginCallRec rec_{};
+  TCustomParserClient client_{nullptr, rec_};
+  std::vector<std::string> blocks_;
+};
+
+TEST_F(Cutting, EveryChunkingOfAStreamGivesTheSameBlocks) {
+  const std::string stream =
+      "xx<Data a='1'><t>5</t></Data>yy<Data><u>6</u></Data><Datum>no</Datum><Data><Data>7</Data></Data>"
+      "</Dat<Data\t><Data>8</Data>zz<Da";
+  const std::vector<std::string> expected = {"<Data a='1'><t>5</t></Data>", "<Data><u>6</u></Data>",
+                                             "<Data><Data>7</Data>", "<Data>8</Data>"};
+  // Two chunks split at every point, and one byte at a time.
+  for (std::size_t split = 0; split <= stream.size(); ++split) {
+    SetUp();
+    blocks_.clear();
+    client_.RestartUnderSigns(client_.SignsSerial + 1);
+    Feed(stream.substr(0, split));
+    Feed(stream.substr(split));
+    EXPECT_EQ(blocks_, expected) << "split at " << split;
+  }
+  blocks_.clear();
+  client_.RestartUnderSigns(client_.SignsSerial + 1);
+  for (char c : stream) Feed(std::string(1, c));
+  EXPECT_EQ(blocks_, expected) << "one byte at a time";
+  // Only what could begin a start tag is kept: "zz<Da" leaves its last five bytes at most.
+  EXPECT_LE(client_.Stream.Size(), 5u);
+}
+
+TEST_F(Cutting, AnOpenBlockTimesOutFromItsStartTag) {
+  Feed("<Data><t>1</t>");
+  g_ticks += 600;
+  Feed("<x/>");  // a chunk without the end tag does not restart the clock
+  g_ticks += 500;
+  Feed("<y/>");
+  EXPECT_EQ(client_.Counters.BlocksTimedOut, 1u);
+  EXPECT_TRUE(client_.WaitingForStart);
+  Feed("</Data><Data><s>2</s></Data>");  // the rest of the abandoned block is never a block
+  EXPECT_EQ(blocks_, std::vector<std::string>{"<Data><s>2</s></Data>"});
+}
+
+TEST_F(Cutting, ABlockThatOverflowsTheBufferIsDroppedWhole) {
+  EXPECT_FALSE(Feed("<Data><t>"));
+  bool dropped = false;
+  for (int i = 0; i < 20; ++i) dropped = Feed(std::string(1000, 'x')) || dropped;
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(client_.Counters.BlocksOverflowed, 1u);
+  Feed("</t></Data><Data><s>ok</s></Data>");
+  EXPECT_EQ(blocks_, std::vector<std::string>{"<Data><s>ok</s></Data>"});
+  // Every byte is in a cut block, counted as discarded, or still held.
+  EXPECT_EQ(
+      client_.Counters.BytesReceived,
+      client_.Counters.BytesDiscarded + std::string("<Data><s>ok</s></Data>").size() + client_.Stream.Size());
+}
+
+TEST_F(Cutting, ABlockWhoseHandlerFailsIsNotMetAgain) {
+  client_.Stream.Lock();
+  cutter_.Append(client_, "<Data>1</Data><Data>2</Data>");
+  EXPECT_THROW(cutter_.Cut(client_, [](std::string_view) { throw std::runtime_error("no"); }),
+               std::runtime_error);
+  std::vector<std::string> bodies;
+  cutter_.Cut(client_, [&](std::string_view body) { bodies.emplace_back(body); });
+  client_.Stream.Unlock();
+  EXPECT_EQ(bodies, std::vector<std::string>{"2"});
+}
+
+}  // namespace
+}  // namespace quendra
