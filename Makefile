@@ -4,7 +4,7 @@ SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 # build-<preset> is a pattern rule, so it must not be listed as phony (make skips rule search for those).
-.PHONY: all deps demo test test-linux test-asan test-tsan test-win bench fuzz soak clean
+.PHONY: all deps demo check-layers test test-linux test-asan test-tsan test-win bench fuzz soak clean
 
 all: build-linux
 
@@ -21,7 +21,11 @@ demo: build-linux
 	build/linux/tools/host/quendra-host --plugin build/linux/src/exports/libquendra.so \
 	  --settings samples/weather.ini --format table --hide $(DEMO_HIDE) samples/weather.xml
 
-test: test-linux test-asan test-tsan test-win
+test: check-layers test-linux test-asan test-tsan test-win
+
+# No layer includes a header of a layer above it.
+check-layers:
+	scripts/check-layers
 
 test-linux: build-linux
 	cd build/linux && $(CTEST)

@@ -1,7 +1,7 @@
 // Start-up and shutdown of the library: the instance registry and the module class exist from load to unload.
 #include "common/item_names.h"
 #include "dialog/options_dialog_hook.h"
-#include "localisation/module_translator.h"
+#include "quendra/module_translator.h"
 #include "plugin/plugin_registry.h"
 #include "quendra/quendra_module.h"
 

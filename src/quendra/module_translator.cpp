@@ -1,4 +1,4 @@
-#include "localisation/module_translator.h"
+#include "quendra/module_translator.h"
 
 #include "component/property_binding.h"
 #include "platform/file_io.h"
