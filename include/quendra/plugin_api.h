@@ -49,6 +49,13 @@ enum {
   QUENDRA_FAILED = -3
 };
 
+/* ShowOptionsDialog's answer in ResultValue: 0 the dialog was not confirmed, 1 it was (the settings changed). */
+enum {
+  QUENDRA_DIALOG_NO_INSTANCE = 2, /* no instance has the record's Handle */
+  QUENDRA_DIALOG_NO_HANDLER = 3,  /* the module has no options dialog */
+  QUENDRA_DIALOG_NOT_SHOWN = 4    /* the Params list could not be read: no dialog was shown */
+};
+
 /* Codes of DataType and ResultType. */
 enum { QUENDRA_DT_PARAMS_LIST = 1, QUENDRA_DT_TEXT = 2, QUENDRA_DT_INTEGER = 5 };
 

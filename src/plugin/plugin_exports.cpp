@@ -117,14 +117,14 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
   try {
     rec->ResultType = QUENDRA_DT_INTEGER;
     rec->ResultSize = 4;
-    rec->ResultValue = 2;
+    rec->ResultValue = QUENDRA_DIALOG_NO_INSTANCE;
     PluginPtr plugin = find(rec);
     if (!plugin) return;
     if (!plugin->OnShowOptionsDialog) {
-      rec->ResultValue = 3;
+      rec->ResultValue = QUENDRA_DIALOG_NO_HANDLER;
       return;
     }
-    rec->ResultValue = 4;
+    rec->ResultValue = QUENDRA_DIALOG_NOT_SHOWN;
     if (rec->Params) {
       // A list that lost its validity mark is not "absent": reading it fails, and the dialog must not open.
       if (!TzelParamsList::is_valid(rec->Params)) return;
