@@ -2,12 +2,14 @@
 // and the rows and text a thread was handed are given back when the thread ends.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' own allocator, which glibc's statistics do not see (GCC ships no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define QUENDRA_HEAP_IN_USE() __sanitizer_get_current_allocated_bytes()
 #elif defined(__GLIBC__)
 #include <malloc.h>
