@@ -497,10 +497,6 @@ TzelParamsListItem* TzelParamsList::SetValue(std::string_view name, const OleVar
   return item;
 }
 
-TzelParamsListItem* TzelParamsList::AddItemCopy(const TzelParamsListItem* item) {
-  return add_copy(item, nullptr);
-}
-
 TzelParamsListItem* TzelParamsList::add_copy(const TzelParamsListItem* item, ItemSlab* slots) {
   if (!item) return nullptr;
   // Another side's item may spell its lower-case name its own way: that one is made anew.

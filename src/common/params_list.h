@@ -104,7 +104,6 @@ class TzelParamsList {
   OleVariant GetValue(std::string_view name, int32_t first = 0, int32_t last = -1) const;
   // Writes the first match (adding it when missing and asked to); text is stored as wide text.
   TzelParamsListItem* SetValue(std::string_view name, const OleVariant& value, bool add_if_missing);
-  TzelParamsListItem* AddItemCopy(const TzelParamsListItem* item);
   bool AppendList(const TzelParamsList* source);
   // Moves every item of `source` to the end of this list without copying; `source` is left empty. False when
   // there was nothing to move.

@@ -59,16 +59,13 @@ class ReadGuard {
 
 class WriteGuard {
  public:
-  explicit WriteGuard(ReentrantRwLock& lock) : lock_(lock), undisturbed_(lock_.lock_write()) {}
+  explicit WriteGuard(ReentrantRwLock& lock) : lock_(lock) { lock_.lock_write(); }
   ~WriteGuard() { lock_.unlock_write(); }
   WriteGuard(const WriteGuard&) = delete;
   WriteGuard& operator=(const WriteGuard&) = delete;
-  // False when another writer ran while this thread waited (see lock_write).
-  bool undisturbed() const { return undisturbed_; }
 
  private:
   ReentrantRwLock& lock_;
-  bool undisturbed_;
 };
 
 }  // namespace quendra

@@ -63,8 +63,6 @@ class TClassInfo {
 
   const std::string& Name() const { return name_; }
   const TClassInfo* Parent() const { return parent_; }
-  // This class's own properties, in declaration order.
-  const std::vector<PropertyInfo>& OwnProperties() const { return properties_; }
 
   // Searches this class, then its ancestors; null when no class of the chain publishes the name.
   const PropertyInfo* Find(std::string_view name) const;

@@ -24,7 +24,6 @@ class AnsiCodePage {
   // other-case letter does not exist in the code page maps to itself.
   unsigned char Upper(unsigned char c) const { return upper_[c]; }
   unsigned char Lower(unsigned char c) const { return lower_[c]; }
-  const std::array<unsigned char, 256>& upper_table() const { return upper_; }
   const std::array<unsigned char, 256>& lower_table() const { return lower_; }
 
   // In place over a buffer; the length never changes.

@@ -79,7 +79,6 @@ class TCustomParserClient : public TzelPluginMulti {
   void AbandonBlock();
   // Gives up every held byte and waits for a start tag found under the signs of `signs_serial`.
   void RestartUnderSigns(uint64_t signs_serial);
-  std::ptrdiff_t Search(std::string_view sign, std::size_t from = 0) { return Stream.Search(sign, from); }
   void SetClosing(bool value);
 };
 

@@ -53,7 +53,6 @@ class TSerialPortDM {
 
   // The timer is switched by any thread; the tick itself only does work while it is enabled.
   void SetCheckClientsEnabled(bool enabled) { check_clients_enabled_.store(enabled); }
-  bool CheckClientsEnabled() const { return check_clients_enabled_.load(); }
   // Enables the check only when there is more than one client.
   void EnableCheckIfShared();
   // One tick: removes the clients idle for more than a minute.

@@ -117,12 +117,6 @@ RootSigns RootSigns::FromRootName(std::string_view beg_sign_text) {
   return signs;
 }
 
-std::string MakeParamName(const WalkOptions& options, std::string_view element_name, std::string_view name) {
-  std::string result;
-  MakeParamNameInto(options, element_name, name, result);
-  return result;
-}
-
 std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view element_name,
                                    std::string_view name, std::string& out) {
   out.clear();

@@ -88,14 +88,11 @@ struct WalkOptions {
 using ValueFormatter =
     std::function<OleVariant(std::optional<TParamDataType> data_type, std::string_view text)>;
 
-std::string MakeParamName(const WalkOptions& options, std::string_view element_name, std::string_view name);
-// The same into `out` (replaced), so a walk makes names without a string each; returns a view of `out`.
+// The output name of a value ("element.attribute" with AddNodeName, upper-cased with NameUpper) into `out`
+// (replaced), so a walk makes names without a string each; returns a view of `out`.
 std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view element_name,
                                    std::string_view name, std::string& out);
 
-// Appends to `rows` one row for every leaf element below `element`: the values in `current` (the block's
-// starting values), then the values of the elements on the way down and the leaf's own. `current` is left as
-// it was, also when a failure is thrown. Deep documents do not deepen the stack.
 // What the walks of one data source learned about each element and attribute name they met: its rule and
 // its value name made once for the process, so a name met again costs one lookup. Forgets everything when
 // the rules or the naming options change. One walk at a time.
@@ -124,6 +121,9 @@ struct TooManyValues : std::runtime_error {
   TooManyValues() : std::runtime_error("too many values in one block") {}
 };
 
+// Appends to `rows` one row for every leaf element below `element`: the values in `current` (the block's
+// starting values), then the values of the elements on the way down and the leaf's own. `current` is left as
+// it was, also when a failure is thrown. Deep documents do not deepen the stack.
 // `names`, when given, remembers rules and value names from block to block. The walk stops with TooManyValues
 // once it has appended more than `max_values` items to `rows` (what it appended stays there). Returns the
 // number of rows appended.

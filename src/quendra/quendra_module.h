@@ -54,9 +54,7 @@ class TaPlugin : public TzelPlugin {
   std::shared_mutex& parser_lock() { return parser_lock_; }
   const TDataSourceCfg* Cfg() const { return cfg_.get(); }
   const std::vector<rules::TParserItem>& NodeRules() const { return node_rules_.items(); }
-  const rules::RootSigns& Signs() const { return signs_; }
   TSerialPortDM* FindDataSource(int32_t id) const;
-  std::size_t DataSourceCount() const { return data_sources_.size(); }
 
   // The counters of every client (one row each, after one row of the instance's own) into `rows`, and the
   // same as text; `reset` clears them once read.

@@ -82,13 +82,6 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
   return ForEachKeyLine(section, key, [](const Section&, std::size_t) { return true; });
 }
 
-bool IniFile::SectionExists(std::string_view section) const {
-  for (const Section& s : sections_) {
-    if (SameTextAscii(s.name, section)) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> IniFile::SectionNames() const {
   std::vector<std::string> out;
   out.reserve(sections_.size());

@@ -47,7 +47,6 @@ class IniFile {
   // The value of the first line of `key` in `section`, trimmed; nullopt when there is none.
   std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
-  bool SectionExists(std::string_view section) const;
   // Section names in file order (a repeated header gives one entry per occurrence).
   std::vector<std::string> SectionNames() const;
   // The lines of a section (of all its occurrences), as stored.
