@@ -4,7 +4,7 @@ SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 # build-<preset> is a pattern rule, so it must not be listed as phony (make skips rule search for those).
-.PHONY: all deps demo check-layers test test-linux test-asan test-tsan test-win bench fuzz soak clean
+.PHONY: all deps demo check-layers test test-linux test-asan test-tsan test-win test-i386 test-fuzz bench fuzz soak clean
 
 all: build-linux
 
@@ -21,7 +21,7 @@ demo: build-linux
 	build/linux/tools/host/quendra-host --plugin build/linux/src/exports/libquendra.so \
 	  --settings samples/weather.ini --format table --hide $(DEMO_HIDE) samples/weather.xml
 
-test: check-layers test-linux test-asan test-tsan test-win
+test: check-layers test-linux test-asan test-tsan test-win test-i386 test-fuzz
 
 # No layer includes a header of a layer above it.
 check-layers:
@@ -39,6 +39,14 @@ test-tsan: build-linux-tsan
 test-win: build-win32 build-win64
 	tests/win/check_exports.sh build/win32/src/exports/quendra.dll
 	tests/win/run_wine_tests.sh build/win64
+
+# The product's 32-bit layout and i686 code paths executed: the Linux tests built for i386, run under qemu-i386.
+test-i386: build-linux-i386
+	cd build/linux-i386 && $(CTEST)
+
+# Every fuzz target builds and links with libFuzzer and its sanitizers, and replays its committed seeds.
+test-fuzz: build-fuzz
+	scripts/run-fuzzers build/fuzz replay
 
 bench: build-release
 	scripts/bench-table build/release/bench/quendra/quendra_bench 3 --benchmark_min_time=1

@@ -38,8 +38,16 @@ function(quendra_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE ${QUENDRA_WARNINGS})
   target_compile_definitions(${name} PRIVATE QUENDRA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  if(CMAKE_CROSSCOMPILING)
-    # Under wine each process start costs, so a Windows test binary is one CTest test.
+  if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
+    # The kernel cannot start these programs itself, so a test that starts its own program again (a death
+    # test's child) goes through the emulator: QUENDRA_TEST_EMULATOR is its full path.
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
+    find_program(QUENDRA_TEST_EMULATOR ${emulator} REQUIRED)
+    target_compile_definitions(${name} PRIVATE QUENDRA_TEST_EMULATOR="${QUENDRA_TEST_EMULATOR}")
+  endif()
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    # Under wine each process start costs, so a Windows test binary is one CTest test. (Other cross builds
+    # list their tests through CMAKE_CROSSCOMPILING_EMULATOR like native ones.)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${ARG_LABELS}")
   else()

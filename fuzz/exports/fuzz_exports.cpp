@@ -1,5 +1,5 @@
-// Drives the exports as an arbitrary host would: each input is a sequence of calls (commands, data chunks, log
-// drains, releases, spoiled records) on a few instances. Nothing may crash, leak or hang.
+// Drives the exports as an arbitrary host would: each input is a sequence of calls (commands, data chunks,
+// log drains, releases, spoiled records) on a few instances. Nothing may crash, leak or hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "common/params_list.h"
 #include "plugin/plugin_exports.h"
@@ -38,8 +40,12 @@ class Input {
   size_t at_ = 0;
 };
 
-const char* const kCommands[] = {"LOAD", "UNLOAD", "SET-ITEMS", "SET-STATE", "ITEMS", "EVENTS-SUPPORT", "EVENT",
-                                 "LOAD-SETTINGS-NOW", "load", ""};
+// Enough calls for any order of load, state, data and release on the three instances; longer inputs only
+// repeat what shorter ones reach, at the cost of executions per second.
+constexpr int kMaxSteps = 24;
+
+const char* const kCommands[] = {"LOAD",           "UNLOAD", "SET-ITEMS",         "SET-STATE", "ITEMS",
+                                 "EVENTS-SUPPORT", "EVENT",  "LOAD-SETTINGS-NOW", "load",      ""};
 
 void set_environment(const char* name, const std::string& value) {
 #ifdef _WIN32
@@ -50,13 +56,25 @@ void set_environment(const char* name, const std::string& value) {
 }
 
 struct Setup {
+  std::filesystem::path dir;
+  std::filesystem::path registry;
   Setup() {
-    const auto dir = std::filesystem::temp_directory_path() / "quendra-fuzz-exports";
+    // Settings are saved with a flush to disk each time; in memory that costs nothing.
+    std::error_code no_shm;
+    const auto base = std::filesystem::is_directory("/dev/shm", no_shm)
+                          ? std::filesystem::path("/dev/shm")
+                          : std::filesystem::temp_directory_path();
+    dir = base / ("quendra-fuzz-exports-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    set_environment("QUENDRA_REGISTRY_ROOT", (dir / "registry").string());
+    registry = dir / "registry";
+    set_environment("QUENDRA_REGISTRY_ROOT", registry.string());
     set_environment("QUENDRA_LOCK_DIR", (dir / "locks").string());
     StartPluginRegistry();
     RegisterModuleClass();
+  }
+  ~Setup() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 };
 
@@ -66,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   Input in(data, size);
   std::vector<char> log(256);
-  for (int steps = 0; !in.done() && steps < 64; ++steps) {
+  for (int steps = 0; !in.done() && steps < kMaxSteps; ++steps) {
     ParamsPtr params(TzelParamsList::create());
     QuendraCallRec rec{};
     rec.RecSize = sizeof rec;
@@ -82,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* command = kCommands[in.byte() % std::size(kCommands)];
         params->Add("COMMAND", OleVariant::from_ansi_as_wide(command));
         params->Add("DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide(in.text()));
-        params->Add("RESULT", in.byte() % 2 ? OleVariant::from_int32(in.byte() % 3) : OleVariant::from_ansi_as_wide(in.text()));
+        params->Add("RESULT", in.byte() % 2 ? OleVariant::from_int32(in.byte() % 3)
+                                            : OleVariant::from_ansi_as_wide(in.text()));
         params->Add("ITEMS", OleVariant::from_ansi_as_wide(in.text()));
         params->Add("EVENT-TYPE", OleVariant::from_ansi_as_wide(in.text()));
         exports::ExecutePluginCommand(&rec);
@@ -97,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rec.DataSize = static_cast<int32_t>(payload.size());
         exports::ProcessData(&rec);
         break;
-      case 4: exports::GetData(&rec); break;
+      case 4:
+        exports::GetData(&rec);
+        break;
       case 5:
         rec.ResultValue = in.byte() % 2 ? 0 : rec.ResultValue;
         exports::GetEvents(&rec);
@@ -114,8 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rec.Params = in.byte() % 2 ? nullptr : rec.Params;
         exports::ExecutePluginCommand(&rec);
         break;
-      case 8: rec.RecSize = in.byte(); exports::ProcessData(&rec); exports::ExecutePluginCommand(&rec); break;
-      case 9: exports::ShowOptionsDialog(&rec); break;
+      case 8:
+        rec.RecSize = in.byte();
+        exports::ProcessData(&rec);
+        exports::ExecutePluginCommand(&rec);
+        break;
+      case 9:
+        exports::ShowOptionsDialog(&rec);
+        break;
       case 10:
         exports::GetModuleType(&rec);
         exports::GetModuleDescription(&rec);
@@ -139,5 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     release.ReleaseFlag = QUENDRA_RELEASE_FLAG;
     exports::ExecutePluginCommand(&release);
   }
+  // Nor can settings one input saved: every input starts from an empty registry.
+  std::error_code ignored;
+  std::filesystem::remove_all(setup.registry, ignored);
   return 0;
 }

@@ -160,12 +160,21 @@ void ExitWithCodePage(const char* setting) {
 
 TEST(AnsiCodePageDeathTest, EnvironmentChoosesTheCodePage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef QUENDRA_TEST_EMULATOR
+  // The child is this program started afresh, which only the emulator can run here.
+  std::vector<std::string> argv = ::testing::internal::GetArgvs();
+  argv.insert(argv.begin(), QUENDRA_TEST_EMULATOR);
+  ::testing::internal::SetInjectableArgvs(argv);
+#endif
   EXPECT_EXIT(ExitWithCodePage("1251"), ::testing::ExitedWithCode(51), "");
   EXPECT_EXIT(ExitWithCodePage("1252"), ::testing::ExitedWithCode(52), "");
   // Unusable settings fall back to 1252 rather than fail.
   EXPECT_EXIT(ExitWithCodePage("bogus"), ::testing::ExitedWithCode(52), "");
   EXPECT_EXIT(ExitWithCodePage("99999"), ::testing::ExitedWithCode(52), "");
   EXPECT_EXIT(ExitWithCodePage(""), ::testing::ExitedWithCode(52), "");
+#ifdef QUENDRA_TEST_EMULATOR
+  ::testing::internal::ClearInjectableArgvs();
+#endif
 }
 #endif
 
