@@ -17,9 +17,9 @@
 
 #include "host_session.h"
 #include "platform/console.h"
+#include "platform/module.h"
 #include "platform/tcp.h"
 #include "platform/window.h"
-#include "platform/module.h"
 #include "plugin_library.h"
 #include "row_output.h"
 
@@ -36,7 +36,7 @@ struct Options {
   std::size_t chunk = 4096;
   std::string blocks_file;
   std::vector<std::string> hidden;
-  int listen_port = -1;   // -1: read files instead
+  int listen_port = -1;    // -1: read files instead
   double max_seconds = 0;  // 0: no limit
   std::vector<std::string> inputs;
   bool info = false;
@@ -100,24 +100,42 @@ bool parse(int argc, char** argv, Options& o) {
     } else {
       const char* v = value();
       if (!v) return false;
-      if (arg == "--plugin") o.plugin = v;
-      else if (arg == "--settings") o.session.settings = v;
-      else if (arg == "--registry-path") o.session.registry_path = v;
-      else if (arg == "--section") o.session.section = v;
-      else if (arg == "--source-name") o.session.source_name = v;
-      else if (arg == "--source-full-name") o.session.source_full_name = v;
-      else if (arg == "--blocks") o.blocks_file = v;
-      else if (arg == "--language") o.session.language = v;
-      else if (arg == "--hide") o.hidden = split_names(v);
-      else if (arg == "--listen" && parse_number(v, 0, 65535, n)) o.listen_port = static_cast<int>(n);
-      else if (arg == "--max-seconds" && parse_number(v, 1, 1 << 30, n)) o.max_seconds = static_cast<double>(n);
-      else if (arg == "--source-id" && parse_number(v, INT32_MIN, INT32_MAX, n)) o.session.source_id = static_cast<int32_t>(n);
-      else if (arg == "--client-id" && parse_number(v, INT32_MIN, INT32_MAX, n)) o.session.client_id = static_cast<int32_t>(n);
-      else if (arg == "--chunk" && parse_number(v, 1, 1 << 30, n)) o.chunk = static_cast<std::size_t>(n);
-      else if (arg == "--format" && std::strcmp(v, "table") == 0) o.format = Format::Table;
-      else if (arg == "--format" && std::strcmp(v, "csv") == 0) o.format = Format::Csv;
-      else if (arg == "--format" && std::strcmp(v, "jsonl") == 0) o.format = Format::Jsonl;
-      else return false;
+      if (arg == "--plugin")
+        o.plugin = v;
+      else if (arg == "--settings")
+        o.session.settings = v;
+      else if (arg == "--registry-path")
+        o.session.registry_path = v;
+      else if (arg == "--section")
+        o.session.section = v;
+      else if (arg == "--source-name")
+        o.session.source_name = v;
+      else if (arg == "--source-full-name")
+        o.session.source_full_name = v;
+      else if (arg == "--blocks")
+        o.blocks_file = v;
+      else if (arg == "--language")
+        o.session.language = v;
+      else if (arg == "--hide")
+        o.hidden = split_names(v);
+      else if (arg == "--listen" && parse_number(v, 0, 65535, n))
+        o.listen_port = static_cast<int>(n);
+      else if (arg == "--max-seconds" && parse_number(v, 1, 1 << 30, n))
+        o.max_seconds = static_cast<double>(n);
+      else if (arg == "--source-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
+        o.session.source_id = static_cast<int32_t>(n);
+      else if (arg == "--client-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
+        o.session.client_id = static_cast<int32_t>(n);
+      else if (arg == "--chunk" && parse_number(v, 1, 1 << 30, n))
+        o.chunk = static_cast<std::size_t>(n);
+      else if (arg == "--format" && std::strcmp(v, "table") == 0)
+        o.format = Format::Table;
+      else if (arg == "--format" && std::strcmp(v, "csv") == 0)
+        o.format = Format::Csv;
+      else if (arg == "--format" && std::strcmp(v, "jsonl") == 0)
+        o.format = Format::Jsonl;
+      else
+        return false;
     }
   }
   if (o.inputs.empty() && !o.info && !o.options && o.listen_port < 0) o.inputs.push_back("-");
@@ -149,7 +167,9 @@ int print_info(const quendra::host::PluginLibrary& library, const std::string& p
   QuendraCallRec rec = library.record(handle, params.get());
   const char* description = api.GetModuleDescription(&rec);
   std::printf("interface version:    %d\n", api.GetPluginIntfVersion());
-  std::printf("description:          %s\n", description ? description : "");
+  std::fflush(stdout);
+  quendra::platform::write_utf8(
+      stdout, "description:          " + quendra::host::ansi_to_utf8(description ? description : "") + "\n");
   std::printf("version:              %s\n", file_version_text(path).c_str());
   std::printf("module type:          %s\n", module_type_text(api.GetModuleType(&rec)).c_str());
   std::printf("minimum host version: %.1f\n", static_cast<double>(api.GetAppMinVersion(&rec)));
@@ -209,7 +229,8 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
           const std::ptrdiff_t got = connection->read(buffer.data(), buffer.size(), 100);
           if (got < 0) break;
           if (got == 0) continue;
-          auto answer = session.process(std::string_view(buffer.data(), static_cast<std::size_t>(got)), client);
+          auto answer =
+              session.process(std::string_view(buffer.data(), static_cast<std::size_t>(got)), client);
           std::lock_guard lock(output_mutex);
           totals.bytes += static_cast<std::size_t>(got);
           totals.blocks += count_blocks(answer.text);
@@ -270,7 +291,8 @@ int run(const Options& o) {
     if (o.inputs.empty()) return 0;
   }
   std::string items = session->items();
-  std::fprintf(stderr, "quendra-host: %zu parser items\n", items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
+  std::fprintf(stderr, "quendra-host: %zu parser items\n",
+               items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
 
   quendra::host::RowPrinter printer(o.format, stdout, o.hidden);
   Totals totals;
@@ -300,8 +322,9 @@ int run(const Options& o) {
   printer.finish();
   std::fflush(stdout);
   session.reset();
-  std::fprintf(stderr, "blocks %zu rows %zu bytes %zu seconds %.3f MB/s %.1f\n", totals.blocks, printer.rows(),
-               totals.bytes, seconds, seconds > 0 ? static_cast<double>(totals.bytes) / 1e6 / seconds : 0.0);
+  std::fprintf(stderr, "blocks %zu rows %zu bytes %zu seconds %.3f MB/s %.1f\n", totals.blocks,
+               printer.rows(), totals.bytes, seconds,
+               seconds > 0 ? static_cast<double>(totals.bytes) / 1e6 / seconds : 0.0);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/params_list.h"
+#include "utf8_text.h"
 
 namespace quendra::host {
 
@@ -16,7 +17,6 @@ enum class Format { Table, Csv, Jsonl };
 std::string format_value(const QuendraVariant& value, bool json);
 // An OLE date as "YYYY-MM-DDTHH:MM:SS", with ".mmm" when the milliseconds are not zero.
 std::string format_ole_date(double date);
-std::string utf16_to_utf8(std::u16string_view text);
 
 using Row = std::vector<std::pair<std::string, QuendraVariant>>;
 
