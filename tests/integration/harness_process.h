@@ -187,6 +187,16 @@ class HarnessProcess {
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
   }
 
+  // Descriptors the process has open now (its sockets among them).
+  std::size_t open_descriptors() const {
+    std::size_t n = 0;
+    std::error_code ignored;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid_) + "/fd", ignored), end;
+         it != end; it.increment(ignored))
+      ++n;
+    return n;
+  }
+
   // Threads the process runs now.
   std::size_t threads() const {
     std::size_t n = 0;

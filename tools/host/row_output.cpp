@@ -21,6 +21,8 @@ std::string shortest(T value) {
   return std::string(buffer, end);
 }
 
+}  // namespace
+
 std::string json_quote(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -54,16 +56,7 @@ std::string json_quote(std::string_view text) {
   return out;
 }
 
-std::string csv_quote(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += c;  // doubled inside quotes
-  }
-  out += '"';
-  return out;
-}
+namespace {
 
 // Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
 void civil_from_days(int64_t z, int& y, unsigned& m, unsigned& d) {
@@ -145,83 +138,6 @@ std::vector<std::vector<const TzelParamsListItem*>> split_rows(const TzelParamsL
   }
   if (result.back().empty()) result.pop_back();
   return result;
-}
-
-bool RowPrinter::is_hidden(std::string_view name) const {
-  return std::find(hidden_.begin(), hidden_.end(), name) != hidden_.end();
-}
-
-void RowPrinter::add(const TzelParamsList& rows) {
-  for (const auto& row : split_rows(rows)) {
-    ++row_count_;
-    if (format_ == Format::Jsonl) {
-      std::string line = "{";
-      for (const TzelParamsListItem* item : row) {
-        const std::string name = ansi_to_utf8(item->name());
-        if (is_hidden(name)) continue;
-        if (line.size() > 1) line += ", ";
-        line += json_quote(name);
-        line += ": ";
-        line += format_value(item->Value.raw(), true);
-      }
-      line += "}\n";
-      platform::write_utf8(out_, line);
-      continue;
-    }
-    TextRow text_row;
-    for (const TzelParamsListItem* item : row) {
-      std::string name = ansi_to_utf8(item->name());
-      if (is_hidden(name)) continue;
-      if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
-      text_row.emplace_back(std::move(name), format_value(item->Value.raw(), false));
-    }
-    pending_.push_back(std::move(text_row));
-  }
-}
-
-void RowPrinter::finish() {
-  if (format_ == Format::Jsonl) return;
-  auto cell = [](const TextRow& row, const std::string& name) -> std::string {
-    for (const auto& [n, v] : row)
-      if (n == name) return v;
-    return {};
-  };
-  if (format_ == Format::Csv) {
-    std::string line;
-    for (const auto& name : names_) {
-      if (!line.empty()) line += ',';
-      line += csv_quote(name);
-    }
-    if (!names_.empty()) platform::write_utf8(out_, line + "\n");
-    for (const TextRow& row : pending_) {
-      line.clear();
-      for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (i) line += ',';
-        line += csv_quote(cell(row, names_[i]));
-      }
-      line += '\n';
-      platform::write_utf8(out_, line);
-    }
-  } else {
-    std::vector<std::size_t> width(names_.size());
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      width[i] = display_width(names_[i]);
-      for (const TextRow& row : pending_) width[i] = std::max(width[i], display_width(cell(row, names_[i])));
-    }
-    auto print_line = [&](auto&& text_of) {
-      std::string line;
-      for (std::size_t i = 0; i < names_.size(); ++i) {
-        std::string text = text_of(i);
-        line += text + std::string(width[i] - std::min(width[i], display_width(text)) + 2, ' ');
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      line += '\n';
-      platform::write_utf8(out_, line);
-    };
-    if (!names_.empty()) print_line([&](std::size_t i) { return names_[i]; });
-    for (const TextRow& row : pending_) print_line([&](std::size_t i) { return cell(row, names_[i]); });
-  }
-  pending_.clear();
 }
 
 }  // namespace quendra::host
