@@ -1,10 +1,16 @@
 // The process's console, for programs built on the library (the host harness).
 #pragma once
 
+#include <cstdio>
+#include <string_view>
+
 namespace quendra::platform {
 
 bool stdout_is_terminal();
 // Puts standard input and output into binary mode (no newline translation).
 void set_binary_stdio();
+// Writes UTF-8 text to `stream`. A Windows console shows bytes in its own code page, so there the text goes
+// to the console as wide characters; files, pipes and POSIX terminals get the UTF-8 bytes.
+void write_utf8(std::FILE* stream, std::string_view text);
 
 }  // namespace quendra::platform

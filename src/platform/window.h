@@ -32,13 +32,13 @@ QUENDRA_USER_API void destroy_window(WindowHandle window);
 
 // Sends and waits for the window's answer, at most `timeout_ms`; gives up at once when the owner thread does
 // not respond (hung or gone). Returns false on timeout or failure.
-QUENDRA_USER_API bool send_message_timeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
-                          uint32_t timeout_ms, intptr_t* result = nullptr);
+QUENDRA_USER_API bool send_message_timeout(WindowHandle window, uint32_t message, uintptr_t wparam,
+                                           intptr_t lparam, uint32_t timeout_ms, intptr_t* result = nullptr);
 
-// Sends a block of bytes with the copy-data message: the receiver gets a QuendraCopyData descriptor (tag, size,
-// address) valid for the duration of its procedure.
-QUENDRA_USER_API bool send_copy_data(WindowHandle window, uintptr_t wparam, uintptr_t tag, const void* data, uint32_t size,
-                    uint32_t timeout_ms);
+// Sends a block of bytes with the copy-data message: the receiver gets a QuendraCopyData descriptor (tag,
+// size, address) valid for the duration of its procedure.
+QUENDRA_USER_API bool send_copy_data(WindowHandle window, uintptr_t wparam, uintptr_t tag, const void* data,
+                                     uint32_t size, uint32_t timeout_ms);
 
 // Queues a message for the owner thread and returns at once.
 QUENDRA_USER_API bool post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -49,6 +49,10 @@ QUENDRA_USER_API bool kill_timer(WindowHandle window, uintptr_t id);
 
 // Delivers the calling thread's pending messages (sent, posted, due timers) and returns.
 QUENDRA_USER_API void pump_messages();
+// Waits until the calling thread has a message to pump (sent from another thread, posted, or a timer of
+// one of its windows falls due), at most `timeout_ms`; returns at once when one is waiting. A thread that
+// only waits and pumps answers sends at once instead of on its next turn of a polling loop.
+QUENDRA_USER_API void wait_messages(uint32_t timeout_ms);
 
 // Screen rectangle of a window; false when the window is unknown. Windows made by create_window report
 // the rectangle last given to set_window_rect (all zero at first).

@@ -28,10 +28,9 @@ struct Field {
   std::size_t expected_width;
 };
 
-#define QUENDRA_FIELD(type, member, at, bytes)                                 \
-  Field {                                                                      \
-#type "." #member, offsetof(type, member), sizeof(type::member), at, bytes \
-  }
+// One row: the member as declared, then its offset and width as hosts expect them.
+#define QUENDRA_FIELD(type, member, at, bytes) \
+  { #type "." #member, offsetof(type, member), sizeof(type::member), at, bytes }
 
 void expect_layout(const Field* begin, const Field* end) {
   for (const Field* f = begin; f != end; ++f) {

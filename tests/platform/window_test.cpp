@@ -19,7 +19,8 @@ struct Counter {
     auto* self = static_cast<Counter*>(context);
     if (message == kMsgTimer) ++self->timer_ticks;
     if (message == 0x0711) ++self->posts;
-    if (message == kMsgCopyData) return static_cast<intptr_t>(reinterpret_cast<const QuendraCopyData*>(lparam)->Size);
+    if (message == kMsgCopyData)
+      return static_cast<intptr_t>(reinterpret_cast<const QuendraCopyData*>(lparam)->Size);
     return 7;
   }
 };
@@ -56,12 +57,32 @@ TEST(Windows, SendFromAnotherThreadWaitsForThePumpOrTimesOut) {
   destroy_window(window);
 }
 
+// A thread that waits for messages is woken by a send from another thread: the send is answered long before
+// either side's generous time-out.
+TEST(Windows, WaitingThreadIsWokenBySendAndPost) {
+  Counter counter;
+  WindowHandle window = create_window(&Counter::proc, &counter);
+  std::thread sender([&] {
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(send_message_timeout(window, 0x400, 0, 0, 60000));
+    EXPECT_TRUE(post_message(window, 0x0711, 0, 0));  // the last thing it does
+  });
+  for (int turns = 0; counter.posts == 0; ++turns) {
+    ASSERT_LT(turns, 1000);
+    wait_messages(60000);
+    pump_messages();
+  }
+  sender.join();
+  destroy_window(window);
+}
+
 #ifndef _WIN32
 // The emulation's own guarantees: its timers follow the injected clock, and a window destroyed from another
 // thread is gone at once. On Windows timers follow the system clock and the owner thread destroys the window
 // when it next pumps.
 std::atomic<uint32_t> g_ticks{5000};
-uint32_t fake_ticks() { return g_ticks.load(); }
+uint32_t fake_ticks() {
+  return g_ticks.load();
+}
 
 TEST(Windows, TimersFireOncePerPumpWhenDue) {
   set_tick_source(fake_ticks);

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "host_session.h"
+#include "network_source.h"
 #include "platform/console.h"
-#include "platform/tcp.h"
-#include "platform/window.h"
 #include "platform/module.h"
+#include "platform/stop_request.h"
+#include "platform/window.h"
 #include "plugin_library.h"
 #include "row_output.h"
 
@@ -36,7 +37,7 @@ struct Options {
   std::size_t chunk = 4096;
   std::string blocks_file;
   std::vector<std::string> hidden;
-  int listen_port = -1;   // -1: read files instead
+  int listen_port = -1;    // -1: read files instead
   double max_seconds = 0;  // 0: no limit
   std::vector<std::string> inputs;
   bool info = false;
@@ -100,24 +101,42 @@ bool parse(int argc, char** argv, Options& o) {
     } else {
       const char* v = value();
       if (!v) return false;
-      if (arg == "--plugin") o.plugin = v;
-      else if (arg == "--settings") o.session.settings = v;
-      else if (arg == "--registry-path") o.session.registry_path = v;
-      else if (arg == "--section") o.session.section = v;
-      else if (arg == "--source-name") o.session.source_name = v;
-      else if (arg == "--source-full-name") o.session.source_full_name = v;
-      else if (arg == "--blocks") o.blocks_file = v;
-      else if (arg == "--language") o.session.language = v;
-      else if (arg == "--hide") o.hidden = split_names(v);
-      else if (arg == "--listen" && parse_number(v, 0, 65535, n)) o.listen_port = static_cast<int>(n);
-      else if (arg == "--max-seconds" && parse_number(v, 1, 1 << 30, n)) o.max_seconds = static_cast<double>(n);
-      else if (arg == "--source-id" && parse_number(v, INT32_MIN, INT32_MAX, n)) o.session.source_id = static_cast<int32_t>(n);
-      else if (arg == "--client-id" && parse_number(v, INT32_MIN, INT32_MAX, n)) o.session.client_id = static_cast<int32_t>(n);
-      else if (arg == "--chunk" && parse_number(v, 1, 1 << 30, n)) o.chunk = static_cast<std::size_t>(n);
-      else if (arg == "--format" && std::strcmp(v, "table") == 0) o.format = Format::Table;
-      else if (arg == "--format" && std::strcmp(v, "csv") == 0) o.format = Format::Csv;
-      else if (arg == "--format" && std::strcmp(v, "jsonl") == 0) o.format = Format::Jsonl;
-      else return false;
+      if (arg == "--plugin")
+        o.plugin = v;
+      else if (arg == "--settings")
+        o.session.settings = v;
+      else if (arg == "--registry-path")
+        o.session.registry_path = v;
+      else if (arg == "--section")
+        o.session.section = v;
+      else if (arg == "--source-name")
+        o.session.source_name = v;
+      else if (arg == "--source-full-name")
+        o.session.source_full_name = v;
+      else if (arg == "--blocks")
+        o.blocks_file = v;
+      else if (arg == "--language")
+        o.session.language = v;
+      else if (arg == "--hide")
+        o.hidden = split_names(v);
+      else if (arg == "--listen" && parse_number(v, 0, 65535, n))
+        o.listen_port = static_cast<int>(n);
+      else if (arg == "--max-seconds" && parse_number(v, 1, 1 << 30, n))
+        o.max_seconds = static_cast<double>(n);
+      else if (arg == "--source-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
+        o.session.source_id = static_cast<int32_t>(n);
+      else if (arg == "--client-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
+        o.session.client_id = static_cast<int32_t>(n);
+      else if (arg == "--chunk" && parse_number(v, 1, 1 << 30, n))
+        o.chunk = static_cast<std::size_t>(n);
+      else if (arg == "--format" && std::strcmp(v, "table") == 0)
+        o.format = Format::Table;
+      else if (arg == "--format" && std::strcmp(v, "csv") == 0)
+        o.format = Format::Csv;
+      else if (arg == "--format" && std::strcmp(v, "jsonl") == 0)
+        o.format = Format::Jsonl;
+      else
+        return false;
     }
   }
   if (o.inputs.empty() && !o.info && !o.options && o.listen_port < 0) o.inputs.push_back("-");
@@ -149,7 +168,9 @@ int print_info(const quendra::host::PluginLibrary& library, const std::string& p
   QuendraCallRec rec = library.record(handle, params.get());
   const char* description = api.GetModuleDescription(&rec);
   std::printf("interface version:    %d\n", api.GetPluginIntfVersion());
-  std::printf("description:          %s\n", description ? description : "");
+  std::fflush(stdout);
+  quendra::platform::write_utf8(
+      stdout, "description:          " + quendra::host::ansi_to_utf8(description ? description : "") + "\n");
   std::printf("version:              %s\n", file_version_text(path).c_str());
   std::printf("module type:          %s\n", module_type_text(api.GetModuleType(&rec)).c_str());
   std::printf("minimum host version: %.1f\n", static_cast<double>(api.GetAppMinVersion(&rec)));
@@ -188,44 +209,64 @@ void feed(quendra::host::HostSession& session, std::istream& in, const Options& 
   }
 }
 
-// Serves a TCP data source: every connection is a client of it, fed through ProcessData on its own thread.
-// This thread keeps the host log window alive by pumping its messages.
-Totals serve(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer) {
-  auto listener = quendra::platform::listen_loopback(static_cast<uint16_t>(o.listen_port));
-  std::fprintf(stderr, "quendra-host: listening on 127.0.0.1:%u\n", static_cast<unsigned>(listener->port()));
-  std::atomic<bool> stop{false};
+// Serves a TCP data source until a stop request (SIGTERM, Ctrl-C) or --max-seconds: every connection is a
+// client of it, fed through ProcessData by a few worker threads. This thread owns the host log window and the
+// plug-in's timer windows: it waits for their messages and pumps them at once, so a worker that logs inside
+// ProcessData is not held up. On stopping, what the clients had sent is processed before the end.
+Totals serve(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer,
+             std::ofstream* blocks) {
+  using Clock = std::chrono::steady_clock;
   std::mutex output_mutex;
   Totals totals;
-  std::vector<std::thread> clients;
-  std::thread acceptor([&] {
-    int32_t next_client = 1;
-    while (!stop) {
-      std::shared_ptr<quendra::platform::TcpConnection> connection = listener->accept(100);
-      if (!connection) continue;
-      const int32_t client = next_client++;
-      clients.emplace_back([&, connection, client] {
-        std::vector<char> buffer(o.chunk);
-        while (!stop) {
-          const std::ptrdiff_t got = connection->read(buffer.data(), buffer.size(), 100);
-          if (got < 0) break;
-          if (got == 0) continue;
-          auto answer = session.process(std::string_view(buffer.data(), static_cast<std::size_t>(got)), client);
-          std::lock_guard lock(output_mutex);
-          totals.bytes += static_cast<std::size_t>(got);
-          totals.blocks += count_blocks(answer.text);
-          if (answer.rows) printer.add(*answer.rows);
-        }
-      });
-    }
-  });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.max_seconds);
-  while (o.max_seconds == 0 || std::chrono::steady_clock::now() < deadline) {
+  auto handle = [&](int32_t client, std::string_view chunk) {
+    auto answer = session.process(chunk, client);
+    std::lock_guard lock(output_mutex);
+    totals.bytes += chunk.size();
+    totals.blocks += count_blocks(answer.text);
+    if (answer.rows) printer.add(*answer.rows);
+    if (blocks) blocks->write(answer.text.data(), static_cast<std::streamsize>(answer.text.size()));
+  };
+  auto log = [](const std::string& line) { quendra::platform::write_utf8(stderr, line + "\n"); };
+  quendra::host::NetworkSource::Options network;
+  network.port = static_cast<uint16_t>(o.listen_port);
+  network.chunk = o.chunk;
+  network.workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+  quendra::host::NetworkSource source(network, handle, log);
+  quendra::platform::catch_stop_requests();
+  source.start();
+  std::fprintf(stderr, "quendra-host: listening on 127.0.0.1:%u\n", static_cast<unsigned>(source.port()));
+
+  // Rows that wait in the output (a table page, the stream's buffer) go out about once a second.
+  constexpr auto kFlushEvery = std::chrono::seconds(1);
+  // Longest wait for messages: how soon a stop request or the end of --max-seconds is seen.
+  constexpr auto kLongestWait = std::chrono::milliseconds(100);
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(o.max_seconds));
+  auto next_flush = Clock::now() + kFlushEvery;
+  for (;;) {
     quendra::platform::pump_messages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto now = Clock::now();
+    if (quendra::platform::stop_requested() || (o.max_seconds > 0 && now >= deadline)) break;
+    if (now >= next_flush) {
+      std::lock_guard lock(output_mutex);
+      printer.flush();
+      next_flush = now + kFlushEvery;
+    }
+    auto wait = kLongestWait;
+    if (o.max_seconds > 0)
+      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    quendra::platform::wait_messages(static_cast<uint32_t>(std::max<long long>(wait.count(), 1)));
   }
-  stop = true;
-  acceptor.join();
-  for (auto& client : clients) client.join();
+  source.request_stop();
+  while (!source.finished()) {
+    quendra::platform::pump_messages();
+    quendra::platform::wait_messages(10);
+  }
+  source.join();
+  const auto counts = source.counts();
+  std::fprintf(stderr, "quendra-host: %llu connections served, %llu refused\n",
+               static_cast<unsigned long long>(counts.accepted),
+               static_cast<unsigned long long>(counts.refused));
   return totals;
 }
 
@@ -270,14 +311,21 @@ int run(const Options& o) {
     if (o.inputs.empty()) return 0;
   }
   std::string items = session->items();
-  std::fprintf(stderr, "quendra-host: %zu parser items\n", items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
+  std::fprintf(stderr, "quendra-host: %zu parser items\n",
+               items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
 
-  quendra::host::RowPrinter printer(o.format, stdout, o.hidden);
+  std::unique_ptr<quendra::host::RowPrinter> printer;
+  try {
+    printer = std::make_unique<quendra::host::RowPrinter>(o.format, stdout, o.hidden);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quendra-host: %s\n", failure.what());
+    return 1;
+  }
   Totals totals;
   const auto start = std::chrono::steady_clock::now();
   if (o.listen_port >= 0) {
     try {
-      totals = serve(*session, o, printer);
+      totals = serve(*session, o, *printer, blocks.is_open() ? &blocks : nullptr);
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "quendra-host: %s\n", failure.what());
       return 2;
@@ -286,7 +334,7 @@ int run(const Options& o) {
   for (const std::string& input : o.inputs) {
     if (input == "-") {
       quendra::platform::set_binary_stdio();
-      feed(*session, std::cin, o, printer, blocks.is_open() ? &blocks : nullptr, totals);
+      feed(*session, std::cin, o, *printer, blocks.is_open() ? &blocks : nullptr, totals);
       continue;
     }
     std::ifstream file(input, std::ios::binary);
@@ -294,15 +342,17 @@ int run(const Options& o) {
       std::fprintf(stderr, "quendra-host: cannot read %s\n", input.c_str());
       return 1;
     }
-    feed(*session, file, o, printer, blocks.is_open() ? &blocks : nullptr, totals);
+    feed(*session, file, o, *printer, blocks.is_open() ? &blocks : nullptr, totals);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  printer.finish();
+  session.reset();  // UNLOAD and release
+  const bool whole = printer->finish();
   std::fflush(stdout);
-  session.reset();
-  std::fprintf(stderr, "blocks %zu rows %zu bytes %zu seconds %.3f MB/s %.1f\n", totals.blocks, printer.rows(),
-               totals.bytes, seconds, seconds > 0 ? static_cast<double>(totals.bytes) / 1e6 / seconds : 0.0);
-  return 0;
+  if (!whole) std::fprintf(stderr, "quendra-host: rows lost: the temporary file for CSV rows failed\n");
+  std::fprintf(stderr, "blocks %zu rows %zu bytes %zu seconds %.3f MB/s %.1f\n", totals.blocks,
+               printer->rows(), totals.bytes, seconds,
+               seconds > 0 ? static_cast<double>(totals.bytes) / 1e6 / seconds : 0.0);
+  return whole ? 0 : 1;
 }
 
 }  // namespace

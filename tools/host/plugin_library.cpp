@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/thread_containers.h"
+#include "platform/console.h"
+#include "utf8_text.h"
 
 namespace quendra::host {
 
@@ -19,14 +21,16 @@ void print_log_line(std::string_view line) {
   if (line.empty()) return;
   int kind = static_cast<unsigned char>(line.front()) - 1;
   const char* label = kind >= 0 && kind < 3 ? kKinds[kind] : "log";
-  std::fprintf(stderr, "[%s] %.*s\n", label, static_cast<int>(line.size() - 1), line.data() + 1);
+  // The plug-in writes its lines in the ANSI code page; the terminal gets UTF-8.
+  std::string text = std::string("[") + label + "] " + ansi_to_utf8(line.substr(1)) + "\n";
+  platform::write_utf8(stderr, text);
 }
 
 PluginLibrary::PluginLibrary(const std::string& path) {
   module_ = platform::load_library(path);
   if (!module_) throw std::runtime_error("cannot load " + path + ": " + platform::last_load_error());
-#define QUENDRA_HOST_RESOLVE(ordinal, name, type)                                              \
-  api_.name = reinterpret_cast<type>(platform::find_entry_point(module_, #name));              \
+#define QUENDRA_HOST_RESOLVE(ordinal, name, type)                                 \
+  api_.name = reinterpret_cast<type>(platform::find_entry_point(module_, #name)); \
   if (!api_.name) throw std::runtime_error(std::string("export missing: ") + #name);
   QUENDRA_EXPORTS(QUENDRA_HOST_RESOLVE)
 #undef QUENDRA_HOST_RESOLVE

@@ -89,6 +89,20 @@ WindowHandle g_next_handle = 0x10000;
 
 bool is_owner(const Window& w) { return w.owner == std::this_thread::get_id(); }
 
+// Counts messages queued for any window; wait_messages sleeps until it changes. One count for all threads:
+// few threads wait, and a waiter woken for another thread's message finds nothing and waits again.
+std::mutex g_queued_mutex;
+std::condition_variable g_queued_cv;
+uint64_t g_queued = 0;
+
+void note_queued() {
+  {
+    std::lock_guard lock(g_queued_mutex);
+    ++g_queued;
+  }
+  g_queued_cv.notify_all();
+}
+
 WindowPtr window_of(WindowHandle handle) {
   std::lock_guard lock(g_table_mutex);
   auto it = g_table.find(handle);
@@ -125,6 +139,7 @@ bool send(Window& w, const Message& m, uint32_t timeout_ms, intptr_t* result) {
     if (tick_count() - w.last_pump > kHungAfterMs) return false;
     w.sends.push_back(request);
   }
+  note_queued();
   std::unique_lock lock(request->mutex);
   if (!request->done_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return request->done; }))
     return false;  // the owner may still deliver it later; the request keeps its own payload alive
@@ -218,8 +233,11 @@ bool send_copy_data(WindowHandle window, uintptr_t wparam, uintptr_t tag, const 
 bool post_message(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   WindowPtr w = window_of(handle);
   if (!w) return false;
-  std::lock_guard lock(w->mutex);
-  w->posts.push_back({message, wparam, lparam});
+  {
+    std::lock_guard lock(w->mutex);
+    w->posts.push_back({message, wparam, lparam});
+  }
+  note_queued();
   return true;
 }
 
@@ -233,6 +251,7 @@ bool set_timer(WindowHandle handle, uintptr_t id, uint32_t interval_ms) {
     *it = timer;
   else
     w->timers.push_back(timer);
+  note_queued();  // a waiting owner must shorten its wait to the new timer
   return true;
 }
 
@@ -267,6 +286,28 @@ void pump_messages() {
     for (std::size_t n = timer_count(*w); n > 0 && pump_one(*w, true); --n) {
     }
   }
+}
+
+void wait_messages(uint32_t timeout_ms) {
+  // The count is read before the queues are looked at, so a message queued in between still ends the wait.
+  uint64_t seen;
+  {
+    std::lock_guard lock(g_queued_mutex);
+    seen = g_queued;
+  }
+  const uint32_t now = tick_count();
+  uint32_t wait_ms = timeout_ms;
+  for (const WindowPtr& w : windows_of_this_thread()) {
+    std::lock_guard lock(w->mutex);
+    if (!w->sends.empty() || !w->posts.empty()) return;
+    for (const Timer& t : w->timers) {
+      const int32_t until_due = static_cast<int32_t>(t.due - now);
+      if (until_due <= 0) return;
+      wait_ms = std::min(wait_ms, static_cast<uint32_t>(until_due));
+    }
+  }
+  std::unique_lock lock(g_queued_mutex);
+  g_queued_cv.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return g_queued != seen; });
 }
 
 }  // namespace quendra::platform

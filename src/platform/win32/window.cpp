@@ -124,6 +124,10 @@ void pump_messages() {
   }
 }
 
+void wait_messages(uint32_t timeout_ms) {
+  MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 bool get_window_rect(WindowHandle window, WindowRect& rect) {
   RECT r;
   if (!window || !GetWindowRect(hwnd_of(window), &r)) return false;
