@@ -49,3 +49,52 @@ TEST(HarnessOutput, NamesValuesAndLogLinesAreUtf8InEveryFormat) {
 
 }  // namespace
 }  // namespace quendra::host::testing
+
+namespace quendra::host::testing {
+namespace {
+
+// --check prints how the settings are understood and exits 3 with warnings, 0 without.
+TEST(HarnessOutput, CheckExitsThreeOnWarnings) {
+  struct Case {
+    std::string settings;
+    int exit_code;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"[Common]\r\nXMLs=t||1||1||5%0d%0a\r\n", 0, nullptr},
+      {"[Common]\r\nXMLs=t||1||1||5%0d%0at||1||1||8%0d%0a\r\n", 3,
+       "Warning: XML nodes table, line 2 \"t||1||1||8\": the rule never applies: line 1 decides for this "
+       "name "
+       "first\n"},
+  };
+  for (const Case& c : cases) {
+    HarnessProcess host({{"--check"}, c.settings, ""});
+    ASSERT_TRUE(host.exited_with(c.exit_code)) << host.err();
+    EXPECT_EQ(
+        host.out().rfind("Root element: start tags \"<Data \" and \"<Data>\", end tag \"</Data>\"\n", 0), 0u)
+        << host.out();
+    if (c.warning) {
+      EXPECT_NE(host.out().find(c.warning), std::string::npos) << host.out();
+    }
+  }
+}
+
+// --stats prints the counters after the run: one JSON object with --format jsonl.
+TEST(HarnessOutput, StatsAfterTheRun) {
+  HarnessProcess host(
+      {{"--stats", "--format", "jsonl", "-"}, "[Common]\r\n", "x<Data><t>1</t></Data><Data>"});
+  ASSERT_TRUE(host.exited_with(0)) << host.err();
+  EXPECT_NE(host.err().find(
+                "{\"instance\": {\"PACKETS\": 1, \"FAILED_PACKETS\": 0, \"REGEX_SEARCHES_STOPPED\": 0}, "
+                "\"clients\": [{\"DATA_SOURCE_ID\": 1, \"DATA_SOURCE_NAME\": \"Data source 1\", "
+                "\"CLIENTID\": 0, \"BYTES_RECEIVED\": 28, \"BYTES_DISCARDED\": 1, \"BLOCKS_CUT\": 1, "
+                "\"BLOCKS_DELIVERED\": 1, \"BLOCKS_FILTERED\": 0, \"BLOCKS_OVERFLOWED\": 0, "
+                "\"BLOCKS_TIMED_OUT\": 0, \"BLOCKS_UNPARSED\": 0, \"BLOCKS_OVER_VALUE_LIMIT\": 0, "
+                "\"ROWS\": 1, \"CONVERSION_FAILURES\": 0, \"LAST_BLOCK_TIME\": \""),
+            std::string::npos)
+      << host.err();
+  EXPECT_NE(host.err().find("\"BUFFER_FILL\": 0}]}\n"), std::string::npos) << host.err();
+}
+
+}  // namespace
+}  // namespace quendra::host::testing

@@ -1,5 +1,7 @@
 #include "host_session.h"
 
+#include "utf8_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -13,10 +15,10 @@ HostSession::HostSession(const PluginLibrary& library, SessionOptions options)
                                {"INISectionPrefix", OleVariant::from_ansi_as_wide(options_.section)},
                                {"ApplicationName", OleVariant::from_ansi_as_wide("quendra-host")}});
   if (r < 0) throw std::runtime_error("LOAD failed with " + std::to_string(r));
-  const std::string source = std::to_string(options_.source_id) + ";" + options_.source_name + ";" +
-                             options_.source_full_name;
-  r = command("SET-STATE",
-              {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide(source)}, {"RESULT", OleVariant::from_int32(1)}});
+  const std::string source =
+      std::to_string(options_.source_id) + ";" + options_.source_name + ";" + options_.source_full_name;
+  r = command("SET-STATE", {{"DATA-SOURCES-IN-CFG", OleVariant::from_ansi_as_wide(source)},
+                            {"RESULT", OleVariant::from_int32(1)}});
   if (r < 0) throw std::runtime_error("SET-STATE failed with " + std::to_string(r));
 }
 
@@ -50,6 +52,29 @@ int32_t HostSession::command(const std::string& name,
   return library_.api().ExecutePluginCommand(&rec);
 }
 
+HostSession::Report HostSession::ask(const std::string& name, bool reset, bool json) {
+  ParamsPtr params(TzelParamsList::create());
+  if (!options_.settings.empty()) params->Add("INI-FILE", OleVariant::from_ansi_as_wide(options_.settings));
+  if (reset) params->Add("RESET", OleVariant::from_int32(1));
+  params->Add("RESULT", OleVariant::null());
+  params->Add("COMMAND", OleVariant::from_ansi_as_wide(name));
+  QuendraCallRec rec = record(params.get());
+  Report report;
+  report.result = library_.api().ExecutePluginCommand(&rec);
+  report.text = ansi_to_utf8(params->GetValue("RESULT").to_ansi());
+  if (report.result >= 0 && rec.ResultType == QUENDRA_DT_PARAMS_LIST && rec.ResultValue) {
+    auto* rows = reinterpret_cast<QuendraParamsList*>(rec.ResultValue);
+    if (TzelParamsList::is_valid(rows)) {
+      for (const auto& row : split_rows(*TzelParamsList::from(rows))) {
+        auto& values = report.rows.emplace_back();
+        for (const TzelParamsListItem* item : row)
+          values.emplace_back(ansi_to_utf8(item->name()), format_value(item->Value.raw(), json));
+      }
+    }
+  }
+  return report;
+}
+
 std::string HostSession::items() {
   ParamsPtr params(TzelParamsList::create());
   params->Add("COMMAND", OleVariant::from_ansi_as_wide("ITEMS"));
@@ -72,7 +97,8 @@ HostSession::Answer HostSession::process(std::string_view chunk, int32_t client_
     if (TzelParamsList::is_valid(rows)) answer.rows = TzelParamsList::from(rows);
   }
   if (rec.Data && rec.DataType == QUENDRA_DT_TEXT && rec.DataSize > 0)
-    answer.text = std::string_view(static_cast<const char*>(rec.Data), static_cast<std::size_t>(rec.DataSize));
+    answer.text =
+        std::string_view(static_cast<const char*>(rec.Data), static_cast<std::size_t>(rec.DataSize));
   return answer;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plugin_library.h"
 #include "row_output.h"
@@ -43,6 +45,15 @@ class HostSession {
   Answer process(std::string_view chunk, int32_t client_id);
 
   int32_t command(const std::string& name, std::initializer_list<std::pair<const char*, OleVariant>> values);
+
+  // A command answering in RESULT (and, for STATISTICS, with rows in ResultValue): its result code, the
+  // RESULT text and each row's values as printed ("name", value text), valid after the call.
+  struct Report {
+    int32_t result = 0;
+    std::string text;
+    std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+  };
+  Report ask(const std::string& name, bool reset = false, bool json = false);
 
  private:
   QuendraCallRec record(TzelParamsList* params) const;

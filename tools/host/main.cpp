@@ -42,6 +42,9 @@ struct Options {
   std::vector<std::string> inputs;
   bool info = false;
   bool options = false;
+  bool check = false;      // CHECK-SETTINGS after LOAD, then exit
+  bool stats = false;      // STATISTICS after the run
+  double stats_every = 0;  // with --listen: STATISTICS every so many seconds too
 };
 
 void usage() {
@@ -66,7 +69,12 @@ void usage() {
       "  --language CODE        interface language of the plug-in\n"
       "  --info                 print what the plug-in reports about itself\n"
       "  --options              open the plug-in's options dialog (Windows)\n"
-      "Exit codes: 0 done, 1 bad arguments, 2 library or settings could not be loaded.\n",
+      "  --check                print how the plug-in understands the settings, and a warning per line it\n"
+      "                         skips or misreads; exit 3 when there are warnings\n"
+      "  --stats                print the plug-in's counters per client after the run (to stderr)\n"
+      "  --stats-every S        with --listen: print them every S seconds as well\n"
+      "Exit codes: 0 done, 1 bad arguments, 2 library or settings could not be loaded, 3 --check found\n"
+      "warnings.\n",
       stderr);
 }
 
@@ -94,6 +102,10 @@ bool parse(int argc, char** argv, Options& o) {
     long long n = 0;
     if (arg == "--info") {
       o.info = true;
+    } else if (arg == "--check") {
+      o.check = true;
+    } else if (arg == "--stats") {
+      o.stats = true;
     } else if (arg == "--options") {
       o.options = true;
     } else if (arg == "-" || arg.rfind("--", 0) != 0) {
@@ -121,6 +133,8 @@ bool parse(int argc, char** argv, Options& o) {
         o.hidden = split_names(v);
       else if (arg == "--listen" && parse_number(v, 0, 65535, n))
         o.listen_port = static_cast<int>(n);
+      else if (arg == "--stats-every" && parse_number(v, 1, 1 << 30, n))
+        o.stats = true, o.stats_every = static_cast<double>(n);
       else if (arg == "--max-seconds" && parse_number(v, 1, 1 << 30, n))
         o.max_seconds = static_cast<double>(n);
       else if (arg == "--source-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
@@ -139,7 +153,7 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
     }
   }
-  if (o.inputs.empty() && !o.info && !o.options && o.listen_port < 0) o.inputs.push_back("-");
+  if (o.inputs.empty() && !o.info && !o.options && !o.check && o.listen_port < 0) o.inputs.push_back("-");
   return true;
 }
 
@@ -188,6 +202,39 @@ std::size_t count_blocks(std::string_view text) {
        at = text.find(kBlockSeparator, at + kBlockSeparator.size()))
     ++n;
   return n;
+}
+
+// The plug-in's counters: a small table per row (the instance's, then one per client), or with --format
+// jsonl one JSON object {"instance": {...}, "clients": [{...}, ...]}; on stderr, beside the summary.
+void print_statistics(quendra::host::HostSession& session, const Options& o) {
+  const bool json = o.format == Format::Jsonl;
+  const auto report = session.ask("STATISTICS", false, json);
+  if (report.result < 0) {
+    std::fprintf(stderr, "quendra-host: STATISTICS answered %d\n", report.result);
+    return;
+  }
+  const auto object = [](const std::vector<std::pair<std::string, std::string>>& row) {
+    std::string text = "{";
+    for (const auto& [name, value] : row)
+      text += (text.size() > 1 ? ", " : "") + quendra::host::json_quote(name) + ": " + value;
+    return text + "}";
+  };
+  std::string out;
+  if (json) {
+    out = "{\"instance\": " + (report.rows.empty() ? std::string("{}") : object(report.rows[0])) +
+          ", \"clients\": [";
+    for (std::size_t r = 1; r < report.rows.size(); ++r) out += (r > 1 ? ", " : "") + object(report.rows[r]);
+    out += "]}\n";
+  } else {
+    for (const auto& row : report.rows) {
+      std::size_t width = 0;
+      for (const auto& [name, value] : row) width = std::max(width, name.size());
+      out += row.size() > 0 && row.front().first == "PACKETS" ? "instance\n" : "client\n";
+      for (const auto& [name, value] : row)
+        out += "  " + name + std::string(width - name.size() + 2, ' ') + value + "\n";
+    }
+  }
+  quendra::platform::write_utf8(stderr, out);
 }
 
 struct Totals {
@@ -243,6 +290,9 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(o.max_seconds));
   auto next_flush = Clock::now() + kFlushEvery;
+  const auto stats_every =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.stats_every));
+  auto next_stats = Clock::now() + stats_every;
   for (;;) {
     quendra::platform::pump_messages();
     const auto now = Clock::now();
@@ -251,6 +301,10 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
       std::lock_guard lock(output_mutex);
       printer.flush();
       next_flush = now + kFlushEvery;
+    }
+    if (o.stats_every > 0 && now >= next_stats) {
+      print_statistics(session, o);
+      next_stats = now + stats_every;
     }
     auto wait = kLongestWait;
     if (o.max_seconds > 0)
@@ -310,6 +364,16 @@ int run(const Options& o) {
                  rec.ResultValue == 1 ? "confirmed" : "not confirmed");
     if (o.inputs.empty()) return 0;
   }
+  if (o.check) {
+    const auto report = session->ask("CHECK-SETTINGS");
+    quendra::platform::write_utf8(stdout, report.text);
+    std::fflush(stdout);
+    if (report.result < 0) {
+      std::fprintf(stderr, "quendra-host: CHECK-SETTINGS answered %d\n", report.result);
+      return 2;
+    }
+    return report.result > 0 ? 3 : 0;
+  }
   std::string items = session->items();
   std::fprintf(stderr, "quendra-host: %zu parser items\n",
                items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
@@ -345,6 +409,7 @@ int run(const Options& o) {
     feed(*session, file, o, *printer, blocks.is_open() ? &blocks : nullptr, totals);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (o.stats) print_statistics(*session, o);
   session.reset();  // UNLOAD and release
   const bool whole = printer->finish();
   std::fflush(stdout);
