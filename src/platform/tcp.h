@@ -18,6 +18,8 @@ class TcpConnection {
   // Reads what has arrived. Returns the byte count, 0 when nothing is waiting, -1 when the peer closed the
   // connection or it failed.
   virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
+  // Bytes that have arrived and wait to be read.
+  virtual std::size_t available() = 0;
 };
 
 enum class AcceptStatus {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -82,6 +83,43 @@ TEST(HarnessNetwork, StopRequestPrintsEveryRowThatArrived) {
               std::string::npos)
         << host.err();
   }
+}
+
+// A client that never stops sending does not keep a stopping server from ending: what had arrived is
+// processed, and the rows are the first ones it sent, in order, none missing or doubled.
+TEST(HarnessNetwork, StopEndsWhileAClientKeepsSending) {
+  HarnessProcess host(serving("jsonl"));
+  const uint16_t port = host.port();
+  ASSERT_NE(port, 0) << host.err();
+  TcpClient client(port);
+  std::string first;
+  for (int n = 0; n < 100; ++n) first += block(1, n);
+  client.send(first);
+  ASSERT_TRUE(client.delivered());
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    try {
+      for (int n = 100; !stop; n += 100) {
+        std::string more;
+        for (int k = n; k < n + 100; ++k) more += block(1, k);
+        client.send(more);
+      }
+    } catch (const std::exception&) {  // the server closed the connection
+    }
+  });
+  host.signal(SIGTERM);
+  const bool ended = host.exited_with(0, std::chrono::seconds(60));
+  if (!ended) host.signal(SIGKILL);
+  host.wait();
+  stop = true;
+  sender.join();
+  ASSERT_TRUE(ended) << host.err();
+  const std::string out = host.out();
+  const std::size_t rows = count(out, "\n");
+  EXPECT_GE(rows, 100u);
+  std::string expected;
+  for (std::size_t n = 0; n < rows; ++n) expected += json_row(1, static_cast<int>(n)) + "\n";
+  EXPECT_EQ(out, expected);
 }
 
 // Every connection that ended is closed and forgotten at once: a server that kept them (a thread each)

@@ -1,5 +1,5 @@
 // What quendra-host prints, run as a user runs it: names, values and log lines reach the terminal as UTF-8 in
-// every format, whatever the plug-in's code page.
+// every format, whatever the plug-in's code page; rows stream in every format rather than pile up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +44,32 @@ TEST(HarnessOutput, NamesValuesAndLogLinesAreUtf8InEveryFormat) {
                  "integer value)\n"),
         std::string::npos)
         << err;
+  }
+}
+
+// Rows do not pile up in memory until the end in any format: a table keeps one page, CSV keeps its rows in a
+// temporary file (its header, every name, comes first). Kept in memory until the end, these rows took three
+// times the memory of JSON lines, which go out at once.
+TEST(HarnessOutput, RowsDoNotPileUpInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back, so peaks compare nothing here";
+#endif
+  // Blocks of about 200 bytes; each gives one row that holds its text twice (the standard values).
+  const std::string padding(120, 'x');
+  std::string input;
+  for (int n = 0; n < 30000; ++n)
+    input += "<Data><r n=\"" + std::to_string(n) + "\" pad=\"" + padding + "\"><t>" + std::to_string(n) +
+             "</t></r></Data>\n";
+  auto peak_kib = [&](const char* format) {
+    HarnessProcess host({{"--format", format, "-"}, "[Common]\r\nExport nodes=True\r\n", input});
+    EXPECT_TRUE(host.exited_with(0)) << host.err();
+    EXPECT_NE(host.err().find("\nblocks 30000 rows "), std::string::npos) << host.err();
+    return host.peak_resident_kib();
+  };
+  const long streamed = peak_kib("jsonl");
+  for (const char* format : {"csv", "table"}) {
+    SCOPED_TRACE(format);
+    EXPECT_LE(peak_kib(format), streamed + 8 * 1024) << "JSON lines: " << streamed << " KiB";
   }
 }
 

@@ -136,13 +136,7 @@ class HarnessProcess {
 
   // The exit status as waitpid reports it, or nullopt while the process still runs after `limit`.
   std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::minutes(2)) {
-    wait_until(
-        [&] {
-          int status = 0;
-          if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-          return status_.has_value();
-        },
-        limit);
+    wait_until([&] { return !running(); }, limit);
     return status_;
   }
   // True when the process ended by returning `code`.
@@ -152,9 +146,11 @@ class HarnessProcess {
   }
   bool running() {
     int status = 0;
-    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    if (!status_ && ::wait4(pid_, &status, WNOHANG, &usage_) == pid_) status_ = status;
     return !status_;
   }
+  // The most memory the process had resident at once, once it has ended.
+  long peak_resident_kib() const { return usage_.ru_maxrss; }
 
   std::string out() const { return read_file(dir_ / "out"); }
   std::string err() const { return read_file(dir_ / "err"); }
@@ -210,6 +206,7 @@ class HarnessProcess {
   std::filesystem::path dir_;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  rusage usage_{};
 };
 
 }  // namespace quendra::host::testing

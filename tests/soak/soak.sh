@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soak test of the network data source: quendra-host --listen with 64 clients sending for 60 seconds. Every block
 # must arrive exactly once and in order per client, and the harness's resident memory must stay flat after the
-# first phase. Rows are printed as JSON lines, which the harness streams (tables and CSV wait for the end).   tests/soak/soak.sh BUILD_DIR [SECONDS] [CLIENTS]
+# first phase. Rows are printed as JSON lines; the harness is stopped as users stop it, with SIGTERM, and must then
+# print every row and exit cleanly.   tests/soak/soak.sh BUILD_DIR [SECONDS] [CLIENTS]
 set -euo pipefail
 build=${1:?usage: soak.sh BUILD_DIR [SECONDS] [CLIENTS]}
 seconds=${2:-60}
@@ -32,7 +33,9 @@ done
 early=${early:-${samples[0]}}
 wait "$sender"; late=$(rss)
 echo "resident memory every 5 s (KiB): ${samples[*]}"
-wait "$host_pid"; host_pid=
+kill -TERM "$host_pid"
+status=0; wait "$host_pid" || status=$?; host_pid=
+(( status == 0 )) || { echo "quendra-host ended with status $status after SIGTERM" >&2; exit 1; }
 echo "resident memory: ${early} KiB after a third of the run, ${late} KiB at the end"
 
 python3 - "$work/rows.jsonl" "$work/sent.txt" <<'PY'

@@ -65,7 +65,7 @@ void usage() {
       "  --hide NAME[,NAME...]  leave these values out of the printed rows\n"
       "  --listen PORT          serve a TCP data source on 127.0.0.1:PORT (0: any free port); every\n"
       "                         connection is a client of the data source\n"
-      "  --max-seconds S        with --listen: stop after S seconds (default: run until killed)\n"
+      "  --max-seconds S        with --listen: stop after S seconds (default: until SIGTERM or Ctrl-C)\n"
       "  --language CODE        interface language of the plug-in\n"
       "  --info                 print what the plug-in reports about itself\n"
       "  --options              open the plug-in's options dialog (Windows)\n"
@@ -73,8 +73,8 @@ void usage() {
       "                         skips or misreads; exit 3 when there are warnings\n"
       "  --stats                print the plug-in's counters per client after the run (to stderr)\n"
       "  --stats-every S        with --listen: print them every S seconds as well\n"
-      "Exit codes: 0 done, 1 bad arguments, 2 library or settings could not be loaded, 3 --check found\n"
-      "warnings.\n",
+      "Exit codes: 0 done, 1 bad arguments or an output that could not be written, 2 library or settings\n"
+      "could not be loaded, 3 --check found warnings.\n",
       stderr);
 }
 

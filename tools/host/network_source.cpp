@@ -1,7 +1,8 @@
 #include "network_source.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace quendra::host {
@@ -20,9 +21,9 @@ constexpr auto kSlowChunk = std::chrono::microseconds(500);
 constexpr std::size_t kSmallestChunk = 256;
 // Connections accepted in one go before the ready ones get their turn.
 constexpr int kAcceptsPerTurn = 256;
-// While stopping, a connection is read until nothing more has arrived, but no further than this: a client
-// that never stops sending must not keep the server from ending.
-constexpr std::size_t kStopReadLimit = std::size_t{64} << 20;
+// Connections taken from the system's queue when stopping: more than any queue holds, so only a client that
+// connects again and again meets the bound.
+constexpr int kMostTakenAtStop = 1 << 16;
 // Out of descriptors, accepting pauses until a connection ends, or for this long (doubling, up to the last).
 constexpr std::chrono::milliseconds kFirstPause{50};
 constexpr std::chrono::milliseconds kLongestPause{1000};
@@ -120,7 +121,8 @@ void NetworkSource::accept_loop() {
   }
   // Stop accepting. Connections the system has already completed are taken first: their clients have sent
   // what the system acknowledged, so it is read like the rest; later ones are refused.
-  for (bool more = true; more;) {
+  bool more = true;
+  for (int taken = 0; more && taken < kMostTakenAtStop; ++taken) {
     platform::AcceptResult result = listener_->accept();
     if (result.status == platform::AcceptStatus::Accepted) take(std::move(result.connection));
     more =
@@ -217,9 +219,17 @@ void NetworkSource::work() {
 void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
   auto turn_end = std::chrono::steady_clock::now() + kTurn;
   int chunks = 0;
-  std::size_t handed = 0;
+  // Once stopping, only what had arrived is read: a client that never stops sending cannot keep the server
+  // from ending.
+  std::optional<std::size_t> left;
+  if (stopping_) left = connection.socket->available();
   for (;;) {
-    const std::ptrdiff_t got = connection.socket->read(buffer.data(), connection.chunk);
+    std::size_t size = connection.chunk;
+    if (left) {
+      if (*left == 0) return close(connection);
+      size = std::min(size, *left);
+    }
+    const std::ptrdiff_t got = connection.socket->read(buffer.data(), size);
     if (got < 0) return close(connection);
     if (got > 0) {
       const auto started = std::chrono::steady_clock::now();
@@ -229,18 +239,19 @@ void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
         logger_("quendra-host: client " + std::to_string(connection.client) + ": " + failure.what());
         return close(connection);
       }
+      if (left) *left -= std::min(*left, static_cast<std::size_t>(got));
       const auto now = std::chrono::steady_clock::now();
       if (now - started > kSlowChunk)
         connection.chunk = std::max(connection.chunk / 2, std::min(kSmallestChunk, buffer.size()));
       else if (now - started < kSlowChunk / 4 && static_cast<std::size_t>(got) == connection.chunk)
         connection.chunk = std::min(connection.chunk * 2, buffer.size());
-      handed += static_cast<std::size_t>(got);
       if (++chunks < kChunksPerTurn && now < turn_end) continue;
     }
     // Nothing more has arrived, or the connection's turn is over.
     std::lock_guard lock(mutex_);
     if (draining_) {
-      if (got > 0 && handed < kStopReadLimit) {
+      if (!left) left = connection.socket->available();
+      if (got > 0) {
         chunks = 0;
         turn_end = std::chrono::steady_clock::now() + kTurn;
         continue;

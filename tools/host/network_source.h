@@ -50,8 +50,9 @@ class NetworkSource {
   // Starts accepting connections and serving them.
   void start();
 
-  // Stops accepting; each open connection is read to the end of what has already arrived (the packets in
-  // progress), handed on and closed. Returns at once; finished() tells when the last handler call is over.
+  // Stops accepting (connections the system has already completed are still taken); each open connection is
+  // read as far as what had arrived when it saw the stop (the packets in progress), handed on and closed.
+  // Returns at once; finished() tells when the last handler call is over.
   void request_stop();
   bool finished();
   // After finished(): ends the threads.

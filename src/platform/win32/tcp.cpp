@@ -62,6 +62,10 @@ class WinConnection : public TcpConnection {
     if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
     return -1;
   }
+  std::size_t available() override {
+    u_long waiting = 0;
+    return ioctlsocket(socket_.get(), FIONREAD, &waiting) == 0 ? waiting : 0;
+  }
   SOCKET get() const { return socket_.get(); }
 
  private:
