@@ -366,7 +366,10 @@ int run(const Options& o) {
   }
   if (o.check) {
     const auto report = session->ask("CHECK-SETTINGS");
-    quendra::platform::write_utf8(stdout, report.text);
+    std::string text;  // lines end with CR LF in the answer; the terminal's own line end here
+    for (char c : report.text)
+      if (c != '\r') text += c;
+    quendra::platform::write_utf8(stdout, text);
     std::fflush(stdout);
     if (report.result < 0) {
       std::fprintf(stderr, "quendra-host: CHECK-SETTINGS answered %d\n", report.result);
