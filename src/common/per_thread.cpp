@@ -5,6 +5,7 @@
 
 namespace quendra::per_thread_detail {
 
+#ifndef _WIN32
 namespace {
 
 // The owners that hold a value for this thread; told at the thread's end. Weak, since an owner may be gone
@@ -30,5 +31,11 @@ void ForgetAtThreadExit(const std::shared_ptr<Values>& values) {
                                  [&](const std::weak_ptr<Values>& owner) { return owner.lock() == values; });
   if (!known) owners.push_back(values);
 }
+#else
+// The mingw runtime runs a DLL's thread_local destructors at thread detach, where they met the heap of
+// instances already released (crashes under wine in Misuse tests); on Windows a thread's values wait for the
+// owner's next clear() (UNLOAD) instead, until a DLL_THREAD_DETACH hook takes this over.
+void ForgetAtThreadExit(const std::shared_ptr<Values>&) {}
+#endif
 
 }  // namespace quendra::per_thread_detail

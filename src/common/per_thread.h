@@ -1,6 +1,6 @@
 // One value per host thread for an owner (the rows and the text a data call hands out), given back when the
-// thread ends or the owner clears them, so memory is bounded by the threads alive rather than by every thread
-// that ever called.
+// thread ends (POSIX; on Windows at the owner's next clear) or the owner clears them, so memory is bounded by
+// the threads alive rather than by every thread that ever called.
 //
 // Threads: local() and clear() may be called from any thread. A thread's value is used only by that thread;
 // it is destroyed on that thread at its exit, or by clear() on another thread once the owner knows no call is
