@@ -41,8 +41,11 @@ test-win: build-win32 build-win64
 	tests/win/run_wine_tests.sh build/win64
 
 # The product's 32-bit layout and i686 code paths executed: the Linux tests built for i386, run under qemu-i386.
+# Left out there: the tests that start a program of ours as a child process (the harness, a killed writer),
+# since this kernel refuses 32-bit programs and qemu-i386 does not follow an exec.
+I386_NEEDS_CHILD = ^Harness|TemporaryFilesThatEndedSavesLeftAreRemovedByTheNextSave|TheNextSaveRemovesTemporaryFilesOfKilledSaves
 test-i386: build-linux-i386
-	cd build/linux-i386 && $(CTEST)
+	cd build/linux-i386 && $(CTEST) -E '$(I386_NEEDS_CHILD)'
 
 # Every fuzz target builds and links with libFuzzer and its sanitizers, and replays its committed seeds.
 test-fuzz: build-fuzz
