@@ -198,9 +198,22 @@ class Inspector {
         const int gap = Extent(dc.get(), "0").cx / 2;
         Fits(where, hwnd, drawn, {mark + gap + extent.cx + 1, std::max<LONG>(extent.cy, mark)}, room);
       } else if (style & BS_MULTILINE) {
-        // A push button's frame and focus rectangle take 4 pixels on each side and 3 above and below.
-        const SIZE wrapped = WrappedExtent(dc.get(), text, room.cx - 8, true);
-        Fits(where, hwnd, drawn, {wrapped.cx + 8, wrapped.cy + 6}, room);
+        // A push button's frame and focus rectangle take 4 pixels on each side and 3 above and below. A label
+        // the button wraps itself is drawn into a box as wide as its widest line, where it may break once
+        // more and lose its last line: each line of the text must fit on its own.
+        SIZE lines{0, 0};
+        std::size_t from = 0;
+        while (from <= text.size()) {
+          std::size_t end = text.find('\n', from);
+          if (end == std::string::npos) end = text.size();
+          std::string line = text.substr(from, end - from);
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          const SIZE line_extent = Extent(dc.get(), Drawn(line));
+          lines.cx = std::max(lines.cx, line_extent.cx);
+          lines.cy += line_extent.cy;
+          from = end + 1;
+        }
+        Fits(where, hwnd, Drawn(text), {lines.cx + 8, lines.cy + 6}, room);
       } else {
         Fits(where, hwnd, drawn, {extent.cx + 8, extent.cy + 6}, room);
       }

@@ -450,6 +450,7 @@ void DialogWindow::SyncPositions() {
       y += 18;
     }
     last_group = button->Group;
+    SetText(hwnd, measure_->SideBarText(*form_.SideBar, button->Caption, button_width));
     MoveWindow(hwnd, 4, y, button_width, button_height, FALSE);
     y += button_height + 2;
   }

@@ -35,6 +35,12 @@ bool ShowsPrefix(TextChrome chrome) {
 
 }  // namespace
 
+std::string NativeTextMeasure::SideBarText(const TControl& side_bar, const std::string& caption,
+                                           int button_width) const {
+  const int inner = button_width > 0 ? std::max(button_width - 2 * kButtonMarginX, 1) : 0;
+  return LiteralCaption(BreakLines(side_bar, caption, inner));
+}
+
 std::string LiteralCaption(const std::string& caption) {
   std::string out;
   for (char c : caption) {
@@ -51,18 +57,46 @@ SIZE NativeTextMeasure::TextExtent(HFONT font, const std::string& text, bool pre
   if (!dc_) return {0, 0};
   SelectedObject selected(dc_.get(), font);
   RECT r{0, 0, std::max(wrap_width, 0), 0};
-  UINT flags = DT_CALCRECT | DT_EXPANDTABS | (wrap_width > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+  // Without a width to wrap to, the text keeps to one line unless it holds line breaks of its own.
+  UINT flags = DT_CALCRECT | DT_EXPANDTABS;
+  if (wrap_width > 0)
+    flags |= DT_WORDBREAK;
+  else if (text.find('\n') == std::string::npos)
+    flags |= DT_SINGLELINE;
   if (!prefix) flags |= DT_NOPREFIX;
   DrawTextA(dc_.get(), text.c_str(), static_cast<int>(text.size()), &r, flags);
   return {r.right - r.left, r.bottom - r.top};
+}
+
+std::string NativeTextMeasure::BreakLines(const TControl& shown_by, const std::string& text,
+                                          int width) const {
+  if (!dc_ || width <= 0) return text;
+  SelectedObject selected(dc_.get(), &shown_by == title_ ? title_font_ : font_);
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(dc_.get(), longer.c_str(), static_cast<int>(longer.size()), &extent);
+    if (line.empty() || extent.cx <= width) {
+      line = longer;
+    } else {
+      out += line + "\r\n";
+      line = word;
+    }
+  }
+  return out + line;
 }
 
 TSize NativeTextMeasure::operator()(const TControl& shown_by, const std::string& text, TextChrome chrome,
                                     int wrap_width) const {
   const HFONT font = &shown_by == title_ ? title_font_ : font_;
   const auto* button = dynamic_cast<const TButton*>(&shown_by);
-  // Side bar buttons and buttons marked so show "&" as it stands.
-  const bool literal = (button != nullptr && button->NoPrefix) || chrome == TextChrome::SideBarButton;
+  const bool literal = button != nullptr && button->NoPrefix;
   const std::string shown = literal ? LiteralCaption(text) : text;
   const bool prefix = ShowsPrefix(chrome);
   switch (chrome) {
@@ -75,8 +109,7 @@ TSize NativeTextMeasure::operator()(const TControl& shown_by, const std::string&
       return {s.cx + 2 * kButtonMarginX, s.cy + 2 * kButtonMarginY};
     }
     case TextChrome::SideBarButton: {
-      const int inner = wrap_width > 0 ? std::max(wrap_width - 2 * kButtonMarginX, 1) : 0;
-      const SIZE s = TextExtent(font, shown, prefix, inner);
+      const SIZE s = TextExtent(font, SideBarText(shown_by, text, wrap_width), prefix, 0);
       return {s.cx + 2 * kButtonMarginX, s.cy + 2 * kButtonMarginY};
     }
     case TextChrome::CheckBox:

@@ -23,9 +23,19 @@ class NativeTextMeasure {
   TSize operator()(const TControl& shown_by, const std::string& text, TextChrome chrome,
                    int wrap_width) const;
 
+  // What a side bar button `button_width` wide shows for `caption`: its words on as many lines as they need,
+  // the lines broken here rather than by the button. (A button that wraps its label itself draws it into a
+  // box as wide as its widest line, where wine breaks a line of several words once more and cuts off the
+  // last line.)
+  std::string SideBarText(const TControl& side_bar, const std::string& caption, int button_width) const;
+
  private:
-  // The extent of `text` in `font`; with `wrap_width` > 0 broken between words at that width.
+  // The extent of `text` in `font`; with `wrap_width` > 0 broken between words at that width, without it
+  // on one line unless the text holds line breaks.
   SIZE TextExtent(HFONT font, const std::string& text, bool prefix, int wrap_width) const;
+  // `text` with line breaks between words wherever the next word would pass `width` pixels; a word wider
+  // than that keeps a line of its own.
+  std::string BreakLines(const TControl& shown_by, const std::string& text, int width) const;
 
   HFONT font_;
   HFONT title_font_;
