@@ -42,8 +42,8 @@ enum class TextChrome {
 };
 
 // The outer size a control needs to show `text` in full, in the font of `shown_by`, with its chrome. With
-// `wrap_width` > 0 the text may break between words so that its lines are at most that wide (the result is
-// wider only when a single word is); with 0 it stays on one line.
+// `wrap_width` > 0 the control is that wide and its text may break between words to fit inside it (the
+// result is wider only when a single word does not fit); with 0 the text stays on one line.
 using TextMeasure = std::function<TSize(const TControl& shown_by, const std::string& text, TextChrome chrome,
                                         int wrap_width)>;
 
