@@ -89,7 +89,8 @@ const TClassInfo& TfrmOption::StaticClass() {
   return info;
 }
 
-TfrmOption::TfrmOption(OptionsDialogHost host) : host_(std::move(host)) {
+TfrmOption::TfrmOption(OptionsDialogHost host)
+    : host_(std::move(host)), layout_(std::make_unique<OptionsLayout>(*this)) {
   SetName("frmOption");
   BuildTree();
   BuildPresetMenu(*this);
@@ -99,10 +100,10 @@ TfrmOption::TfrmOption(OptionsDialogHost host) : host_(std::move(host)) {
 TfrmOption::~TfrmOption() = default;
 
 void TfrmOption::BuildTree() {
-  SetBounds({839, 242, 344, 419});
+  SetBounds({839, 242, kFormWidth, kFormHeight});
   HelpContext = kFormHelpContext;
-  MinWidth = 344 + kSideBarWidth;
-  MinHeight = 419;
+  MinWidth = kFormWidth + kSideBarWidth;
+  MinHeight = kFormHeight;
 
   lblTitle = &PlaceLabel(*this, *this, "lblTitle", "", {4, 4, 320, kTitleHeight});
   lblTitle->FontName = "Arial";
@@ -119,10 +120,10 @@ void TfrmOption::BuildTree() {
     int help;
   };
   static constexpr PageLayout kPages[] = {{"p_0_0", "XML data", 50},
-                                        {"p_0_1", "XML nodes", 51},
-                                        {"p_0_2", "Characters translation", 52},
-                                        {"p_0_3", "Filter", 80},
-                                        {"p_0_4", "Data format", 53}};
+                                          {"p_0_1", "XML nodes", 51},
+                                          {"p_0_2", "Characters translation", 52},
+                                          {"p_0_3", "Filter", 80},
+                                          {"p_0_4", "Data format", 53}};
   std::vector<TNotebookPage*> pages;
   for (const PageLayout& layout : kPages) {
     TNotebookPage& page = Place<TNotebookPage>(*this, *Notebook, layout.name, {0, 0, 320, 290});
@@ -132,10 +133,10 @@ void TfrmOption::BuildTree() {
   }
   Notebook->ActivePage = pages[0];
   BuildXmlDataPage(*pages[0]);
-  BuildGridPage(*pages[1], "XML nodes and attributes processing", XMLs, "XMLs", btnAddXML, "btnAddXML",
-                btnDelXML, "btnDelXML");
+  BuildGridPage(*pages[1], lblXMLs, "XML nodes and attributes processing", XMLs, "XMLs", btnAddXML,
+                "btnAddXML", btnDelXML, "btnDelXML");
   BuildTranslationPage(*pages[2]);
-  BuildGridPage(*pages[3], "Filter rules (data packets level)", Filters, "Filters", btnAddFilter,
+  BuildGridPage(*pages[3], lblFilters, "Filter rules (data packets level)", Filters, "Filters", btnAddFilter,
                 "btnAddFilter", btnDelFilter, "btnDelFilter");
   BuildDataFormatPage(*pages[4]);
 
@@ -166,15 +167,15 @@ void TfrmOption::BuildTree() {
 }
 
 void TfrmOption::BuildXmlDataPage(TNotebookPage& page) {
-  PlaceLabel(*this, page, "lblBegSign", "Root node name", {8, 12, 120, 16}).HelpContext =
-      kRootNodeHelpContext;
+  lblBegSign = &PlaceLabel(*this, page, "lblBegSign", "Root node name", {8, 12, 120, 16});
+  lblBegSign->HelpContext = kRootNodeHelpContext;
   BegSign = &PlaceEdit(*this, page, "BegSign", "Data", {136, 8, 170, 22});
   BegSign->Hint =
       "Characters with code less than #20 Hex are entered in format #XX (where XX is hexadecimal value of "
       "character code)";
   BegSign->HelpContext = kRootNodeHelpContext;
-  PlaceLabel(*this, page, "lblSignTimeout", "Timeout (ms)", {8, 42, 120, 16}).HelpContext =
-      kRootNodeHelpContext;
+  lblSignTimeout = &PlaceLabel(*this, page, "lblSignTimeout", "Timeout (ms)", {8, 42, 120, 16});
+  lblSignTimeout->HelpContext = kRootNodeHelpContext;
   spSignTimeout = &PlaceSpin(*this, page, "spSignTimeout", 0, 65535, 5000, {136, 38, 90, 22});
   spSignTimeout->Hint = "You may specify 0 for an unlimited timeout";
   spSignTimeout->HelpContext = kRootNodeHelpContext;
@@ -185,10 +186,10 @@ void TfrmOption::BuildXmlDataPage(TNotebookPage& page) {
   chkNameUpper = &PlaceCheckBox(*this, page, "chkNameUpper", "Export names in upper case", {8, 148, 300, 20});
 }
 
-void TfrmOption::BuildGridPage(TNotebookPage& page, const char* label, TStringGrid*& grid,
+void TfrmOption::BuildGridPage(TNotebookPage& page, TLabel*& label, const char* caption, TStringGrid*& grid,
                                const char* grid_name, TButton*& add, const char* add_name, TButton*& del,
                                const char* del_name) {
-  PlaceLabel(*this, page, std::string("lbl") + grid_name, label, {4, 4, 312, 16});
+  label = &PlaceLabel(*this, page, std::string("lbl") + grid_name, caption, {4, 4, 312, 16});
   grid = &Place<TStringGrid>(*this, page, grid_name, {4, 24, 312, 230});
   add = &PlaceButton(*this, page, add_name, "Add item", {4, 260, 90, 25});
   del = &PlaceButton(*this, page, del_name, "Delete item", {98, 260, 90, 25});
@@ -204,13 +205,13 @@ void TfrmOption::BuildGridPage(TNotebookPage& page, const char* label, TStringGr
 }
 
 void TfrmOption::BuildTranslationPage(TNotebookPage& page) {
-  PlaceLabel(*this, page, "lblTransDirection", "Type", {4, 8, 70, 16});
+  lblTransDirection = &PlaceLabel(*this, page, "lblTransDirection", "Type", {4, 8, 70, 16});
   comboTransDirection = &PlaceCombo(*this, page, "comboTransDirection",
                                     {"Data packet", "String variables", "RAW data"}, {78, 4, 160, 22});
   btnClearTransl = &PlaceButton(*this, page, "btnClearTransl", "Clear", {244, 4, 72, 23});
   gbTran = &Place<TGroupBox>(*this, page, "gbTran", {4, 32, 312, 150});
   gbTran->Caption = "Filter";
-  PlaceLabel(*this, *gbTran, "lblChar", "Character", {8, 22, 70, 16});
+  lblChar = &PlaceLabel(*this, *gbTran, "lblChar", "Character", {8, 22, 70, 16});
   comboChar = &PlaceCombo(*this, *gbTran, "comboChar", {}, {82, 18, 220, 22});
   rgTransMode =
       &PlaceCombo(*this, *gbTran, "rgTransMode",
@@ -232,7 +233,7 @@ void TfrmOption::BuildTranslationPage(TNotebookPage& page) {
   rgCharReg->SetTag(2);
   rgCharReg->Items.SetLines({"None", "Uppercase", "Lowercase"});
   rgCharReg->SetItemIndex(0);
-  PlaceLabel(*this, page, "lblTranslations", "Current translations", {4, 186, 312, 16});
+  lblTranslations = &PlaceLabel(*this, page, "lblTranslations", "Current translations", {4, 186, 312, 16});
   lbTranslations = &Place<TListBox>(*this, page, "lbTranslations", {4, 204, 312, 82});
   MapTransl0 = &Create<TStringsHolder>("MapTransl0");
   MapTransl1 = &Create<TStringsHolder>("MapTransl1");
@@ -240,30 +241,34 @@ void TfrmOption::BuildTranslationPage(TNotebookPage& page) {
 }
 
 void TfrmOption::BuildDataFormatPage(TNotebookPage& page) {
-  TGroupBox& text = Place<TGroupBox>(*this, page, "gbTextFormat", {4, 4, 312, 64});
+  gbTextFormat = &Place<TGroupBox>(*this, page, "gbTextFormat", {4, 4, 312, 64});
+  TGroupBox& text = *gbTextFormat;
   text.Caption = "Text items format";
   LeftTrim = &PlaceCheckBox(*this, text, "LeftTrim", "Trim spaces from left", {8, 18, 290, 20});
   RightTrim = &PlaceCheckBox(*this, text, "RightTrim", "Trim spaces from right", {8, 40, 290, 20});
-  TGroupBox& dates = Place<TGroupBox>(*this, page, "gbDateFormat", {4, 72, 312, 214});
+  gbDateFormat = &Place<TGroupBox>(*this, page, "gbDateFormat", {4, 72, 312, 214});
+  TGroupBox& dates = *gbDateFormat;
   dates.Caption = "Date and time format";
-  PlaceLabel(*this, dates, "lblFmtDate", "Date items", {8, 22, 100, 16});
+  lblFmtDate = &PlaceLabel(*this, dates, "lblFmtDate", "Date items", {8, 22, 100, 16});
   FmtDate = &PlaceEdit(*this, dates, "FmtDate", "DD.MM.YYYY", {112, 18, 190, 22});
-  PlaceLabel(*this, dates, "lblFmtTime", "Time items", {8, 48, 100, 16});
+  lblFmtTime = &PlaceLabel(*this, dates, "lblFmtTime", "Time items", {8, 48, 100, 16});
   FmtTime = &PlaceEdit(*this, dates, "FmtTime", "HH\":\"NN\":\"SS", {112, 44, 190, 22});
-  PlaceLabel(*this, dates, "lblFmtDateTime", "DateTime items", {8, 74, 100, 16});
+  lblFmtDateTime = &PlaceLabel(*this, dates, "lblFmtDateTime", "DateTime items", {8, 74, 100, 16});
   FmtDateTime = &PlaceEdit(*this, dates, "FmtDateTime", "DD.MM.YYYY HH\":\"NN\":\"SS", {112, 70, 190, 22});
-  PlaceLabel(*this, dates, "lblFmtNote",
-             "Note: Any non alpha numerical characters must be quoted. Example: / or : characters you must "
-             "enter as \"/\" or \":\".",
-             {8, 96, 296, 30});
+  lblFmtNote = &PlaceLabel(
+      *this, dates, "lblFmtNote",
+      "Note: Any non alpha numerical characters must be quoted. Example: / or : characters you must "
+      "enter as \"/\" or \":\".",
+      {8, 96, 296, 30});
   chkUseNowDate = &PlaceCheckBox(*this, dates, "chkUseNowDate", "Use current date for missing parts of date",
                                  {8, 128, 296, 20});
   chkUseNowTime = &PlaceCheckBox(*this, dates, "chkUseNowTime", "Use current time for missing parts of time",
                                  {8, 150, 296, 20});
-  PlaceLabel(*this, dates, "lblLocaleID", "Locale/language ID", {8, 178, 110, 16});
+  lblLocaleID = &PlaceLabel(*this, dates, "lblLocaleID", "Locale/language ID", {8, 178, 110, 16});
   spLocaleID = &PlaceSpin(*this, dates, "spLocaleID", 1, 30000, 1033, {122, 174, 90, 22});
   spLocaleID->Hexadecimal = true;
-  PlaceLabel(*this, dates, "lblLocaleNote", "Default value: 0x409 - English language", {8, 198, 296, 14});
+  lblLocaleNote = &PlaceLabel(*this, dates, "lblLocaleNote", "Default value: 0x409 - English language",
+                              {8, 198, 296, 14});
 }
 
 void TfrmOption::FormCreate() {
@@ -294,9 +299,13 @@ void TfrmOption::LoadControls(const SettingsLocation& location) {
   if (host_.SaveDialogBounds) host_.SaveDialogBounds(Bounds());
   LoadSettings(location, host_.Map, *this);
   SanitiseBounds();
+  centred_ = false;
   if (!host_.DialogBoundsChanged || !host_.DialogBoundsChanged(Bounds())) {
     TBounds bounds = Bounds();
-    if (host_.CenterOnOwner && host_.CenterOnOwner(bounds)) SetBounds(bounds);
+    if (host_.CenterOnOwner && host_.CenterOnOwner(bounds)) {
+      SetBounds(bounds);
+      centred_ = true;
+    }
   }
   TextToRows(*Filters, Filters->Hint);
   TextToRows(*XMLs, XMLs->Hint);
@@ -352,27 +361,22 @@ void TfrmOption::BottomPanelResize() {
   btnLoadSave->SetLeft(btnOK->Left() - 4 - btnLoadSave->Width());
 }
 
+void TfrmOption::FitTexts(TextMeasure measure, TSize frame) {
+  layout_->SetMeasure(std::move(measure));
+  const TSize least = layout_->MinClientSize();
+  MinWidth = std::max(kFormWidth + kSideBarWidth, least.Width + frame.Width);
+  MinHeight = std::max(kFormHeight, least.Height + frame.Height);
+  TBounds b = Bounds();
+  if (b.Width >= MinWidth && b.Height >= MinHeight) return;
+  b.Width = std::max(b.Width, MinWidth);
+  b.Height = std::max(b.Height, MinHeight);
+  if (centred_ && host_.CenterOnOwner) host_.CenterOnOwner(b);
+  SetBounds(b);
+  SanitiseBounds();
+}
+
 void TfrmOption::ArrangeControls(int client_width, int client_height) {
-  const int right = std::max(client_width, kSideBarWidth + 100);
-  const int bottom = std::max(client_height - kBottomPanelHeight, 100);
-  const int content_left = kSideBarWidth + 4;
-  const int content_width = right - content_left - 4;
-  SideBar->SetBounds({0, 0, kSideBarWidth, bottom});
-  lblTitle->SetBounds({content_left, 4, content_width, kTitleHeight});
-  bvlTitle->SetBounds({content_left, 4 + kTitleHeight + 2, content_width, 2});
-  const int notebook_top = 4 + kTitleHeight + 6;
-  Notebook->SetBounds({content_left, notebook_top, content_width, bottom - notebook_top - 4});
-  const int page_width = Notebook->Width();
-  const int page_height = Notebook->Height();
-  for (TNotebookPage* page : Notebook->Pages()) page->SetBounds({0, 0, page_width, page_height});
-  for (TStringGrid* grid : {XMLs, Filters}) {
-    grid->SetBounds({4, 24, page_width - 8, page_height - 24 - 35});
-    DeleteButtonOf(*grid).SetTop(page_height - 30);
-    (grid == XMLs ? btnAddXML : btnAddFilter)->SetTop(page_height - 30);
-  }
-  lbTranslations->SetBounds({4, 204, page_width - 8, std::max(page_height - 208, 40)});
-  pnlBottom->SetBounds({0, bottom, right, kBottomPanelHeight});
-  BottomPanelResize();
+  layout_->Arrange(client_width, client_height);
 }
 
 }  // namespace quendra

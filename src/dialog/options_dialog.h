@@ -22,6 +22,7 @@
 #include "component/static_controls.h"
 #include "component/string_grid.h"
 #include "component/strings_holder.h"
+#include "dialog/options_layout.h"
 #include "settings/settings_operations.h"
 
 namespace quendra {
@@ -49,6 +50,9 @@ inline constexpr const char* kSideBarPageList =
     "Parser\r XML data;0\r XML nodes;1\r Characters translation;2\r Filter;3\r Data format;4\r";
 inline constexpr int kSideBarWidth = 120;
 inline constexpr int kBottomPanelHeight = 46;
+// The form's own size, before the side bar widens it; also its least size while every text fits.
+inline constexpr int kFormWidth = 344;
+inline constexpr int kFormHeight = 419;
 inline constexpr int kPresetItemTag = 9999;
 inline constexpr int kLoadPresetTag = 1;
 inline constexpr int kSavePresetTag = 0;
@@ -72,8 +76,14 @@ class TfrmOption : public TForm {
   void Close(TModalResult result);
   TModalResult ModalResult() const { return modal_result_; }
 
+  // Sizes the controls to their texts as `measure` finds them, once the language has been applied, and raises
+  // the form's least size to what they need; a form smaller than that grows (staying centred over the host
+  // window when it was placed there). `frame` is what the window's borders and title add to the client area.
+  // The view keeps `measure` valid until it calls Layout().SetMeasure(nullptr).
+  void FitTexts(TextMeasure measure, TSize frame);
   // Places the controls for a client area of the given size (the view calls it on every resize).
   void ArrangeControls(int client_width, int client_height);
+  OptionsLayout& Layout() { return *layout_; }
 
   // Handlers the controls' events run.
   void AddItem(TStringGrid& grid);
@@ -103,6 +113,8 @@ class TfrmOption : public TForm {
   TOpenDialog* OpenDialog = nullptr;
   TSaveDialog* SaveDialog = nullptr;
   // XML data.
+  TLabel* lblBegSign = nullptr;
+  TLabel* lblSignTimeout = nullptr;
   TEdit* BegSign = nullptr;
   TSpinEdit* spSignTimeout = nullptr;
   TCheckBox* chkExpNode = nullptr;
@@ -110,6 +122,8 @@ class TfrmOption : public TForm {
   TCheckBox* chkAddNodeName = nullptr;
   TCheckBox* chkNameUpper = nullptr;
   // XML nodes and Filter.
+  TLabel* lblXMLs = nullptr;
+  TLabel* lblFilters = nullptr;
   TStringGrid* XMLs = nullptr;
   TButton* btnAddXML = nullptr;
   TButton* btnDelXML = nullptr;
@@ -117,6 +131,9 @@ class TfrmOption : public TForm {
   TButton* btnAddFilter = nullptr;
   TButton* btnDelFilter = nullptr;
   // Characters translation.
+  TLabel* lblTransDirection = nullptr;
+  TLabel* lblChar = nullptr;
+  TLabel* lblTranslations = nullptr;
   TComboBox* comboTransDirection = nullptr;
   TButton* btnClearTransl = nullptr;
   TGroupBox* gbTran = nullptr;
@@ -132,6 +149,14 @@ class TfrmOption : public TForm {
   TStringsHolder* MapTransl1 = nullptr;
   TStringsHolder* MapTransl2 = nullptr;
   // Data format.
+  TGroupBox* gbTextFormat = nullptr;
+  TGroupBox* gbDateFormat = nullptr;
+  TLabel* lblFmtDate = nullptr;
+  TLabel* lblFmtTime = nullptr;
+  TLabel* lblFmtDateTime = nullptr;
+  TLabel* lblFmtNote = nullptr;
+  TLabel* lblLocaleID = nullptr;
+  TLabel* lblLocaleNote = nullptr;
   TCheckBox* LeftTrim = nullptr;
   TCheckBox* RightTrim = nullptr;
   TEdit* FmtDate = nullptr;
@@ -144,8 +169,9 @@ class TfrmOption : public TForm {
  private:
   void BuildTree();
   void BuildXmlDataPage(TNotebookPage& page);
-  void BuildGridPage(TNotebookPage& page, const char* label, TStringGrid*& grid, const char* grid_name,
-                     TButton*& add, const char* add_name, TButton*& del, const char* del_name);
+  void BuildGridPage(TNotebookPage& page, TLabel*& label, const char* caption, TStringGrid*& grid,
+                     const char* grid_name, TButton*& add, const char* add_name, TButton*& del,
+                     const char* del_name);
   void BuildTranslationPage(TNotebookPage& page);
   void BuildDataFormatPage(TNotebookPage& page);
   void RunFirstTimePart();
@@ -154,7 +180,10 @@ class TfrmOption : public TForm {
 
   OptionsDialogHost host_;
   std::unique_ptr<TranslationMapEditor> map_editor_;
+  std::unique_ptr<OptionsLayout> layout_;
   TModalResult modal_result_ = TModalResult::mrNone;
+  // The last loading placed the form over the host window (rather than where the store had it).
+  bool centred_ = false;
 };
 
 }  // namespace quendra

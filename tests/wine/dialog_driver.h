@@ -1,6 +1,9 @@
 // Driving the native options dialog from another thread of the same process, as a user would: find the
 // window and its controls by component name, send them messages, and ask the screenshot service of
-// tests/wine/with-xvfb for a picture of the screen.
+// tests/wine/with-xvfb for a picture of the dialog.
+//
+// Nothing here sleeps for a fixed time: every wait is for a condition (the window is there, the picture is
+// written), with bounds generous enough for a machine busy with other work.
 #pragma once
 
 #include <windows.h>
@@ -16,27 +19,49 @@
 
 namespace quendra::dialog_driver {
 
-inline constexpr UINT kTimeoutMs = 5000;
+// How long a sent message may take before the dialog counts as hung.
+inline constexpr UINT kTimeoutMs = 60000;
+// How long the dialog may take to show, and the screenshot service to answer.
+inline constexpr std::chrono::seconds kWaitLimit{180};
 
-// Sends and waits at most kTimeoutMs, so a hung dialog fails the test instead of stopping it.
+// Checks `condition` every 50 ms until it holds (true) or `limit` has passed (false).
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds limit = kWaitLimit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Sends and waits at most kTimeoutMs, so a hung dialog fails the test instead of stopping it. The message
+// has been handled when this returns.
 inline LRESULT Send(HWND hwnd, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, kTimeoutMs, &result);
+  SendMessageTimeoutA(hwnd, message, wparam, lparam, SMTO_NORMAL, kTimeoutMs, &result);
   return static_cast<LRESULT>(result);
 }
 
-// The shown dialog, or null after 20 seconds.
+// The shown dialog, or null when none showed within kWaitLimit.
 inline HWND WaitForDialog() {
-  for (int i = 0; i < 400; ++i) {
-    if (HWND dialog = FindWindowA(kOptionsDialogClassName, nullptr); dialog && IsWindowVisible(dialog))
-      return dialog;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return nullptr;
+  HWND dialog = nullptr;
+  WaitUntil([&] {
+    dialog = FindWindowA(kOptionsDialogClassName, nullptr);
+    return dialog != nullptr && IsWindowVisible(dialog);
+  });
+  return dialog != nullptr && IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
 inline HWND Control(HWND dialog, const std::string& name) {
   return reinterpret_cast<HWND>(Send(dialog, kMsgFindControl, 0, reinterpret_cast<LPARAM>(name.c_str())));
+}
+
+// The component name of the control `window` shows; "" for none.
+inline std::string ControlName(HWND dialog, HWND window) {
+  char name[kControlNameSize] = {};
+  Send(dialog, kMsgControlName, reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(name));
+  return name;
 }
 
 inline std::string Text(HWND hwnd) {
@@ -45,8 +70,15 @@ inline std::string Text(HWND hwnd) {
   return buffer;
 }
 
-// Asks for NAME.png in $QUENDRA_SHOT_DIR and waits for it; true when it came, or when no service runs.
-inline bool Screenshot(const std::string& name) {
+// Shows the page of side bar button `page` and has the dialog painted.
+inline void ShowPage(HWND dialog, int page) {
+  Send(Control(dialog, "SideBar." + std::to_string(page)), BM_CLICK);
+  Send(dialog, kMsgPaintNow);
+}
+
+// Asks for NAME.png in $QUENDRA_SHOT_DIR and waits for it; true when it came, or when no service runs. With
+// `window`, the picture holds that window's client area only. The window is painted first.
+inline bool Screenshot(const std::string& name, HWND window = nullptr) {
   const char* dir = std::getenv("QUENDRA_SHOT_DIR");
   if (dir == nullptr || *dir == '\0') return true;
   std::string windows_dir = std::string("Z:") + dir;
@@ -55,10 +87,20 @@ inline bool Screenshot(const std::string& name) {
   std::filesystem::create_directories(windows_dir);
   const std::string base = windows_dir + "\\" + name;
   std::filesystem::remove(base + ".png");
-  std::ofstream(base + ".request") << name;
-  for (int i = 0; i < 100 && !std::filesystem::exists(base + ".png"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return std::filesystem::exists(base + ".png");
+  std::string area;
+  RECT r{};
+  if (window != nullptr) {
+    Send(window, kMsgPaintNow);
+    // The client area: without a window manager nobody draws the window's frame.
+    if (GetClientRect(window, &r) && MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2) >= 0 &&
+        r.left >= 0 && r.top >= 0)
+      area = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+             std::to_string(r.left) + "+" + std::to_string(r.top);
+  }
+  // Written whole under another name first, so the service never reads half a request.
+  std::ofstream(base + ".part") << area;
+  std::filesystem::rename(base + ".part", base + ".request");
+  return WaitUntil([&] { return std::filesystem::exists(base + ".png"); });
 }
 
 }  // namespace quendra::dialog_driver

@@ -1,14 +1,13 @@
 // Opens the options dialog through the ShowOptionsDialog export, as a host does, and drives it from a second
-// thread with window messages: it visits every page (taking a screenshot of each when a screenshot service
-// is there), types a root name and a locale, adds a rule row and fills it through the grid's cell editors,
-// and presses OK. Then the store must hold the new settings and a second instance on the same settings must
-// have reloaded them.
+// thread with window messages: it visits every page, types a root name and a locale, adds a rule row and
+// fills it through the grid's cell editors (taking a screenshot when a screenshot service is there), and
+// presses OK. Then the store must hold the new settings and a second instance on the same settings must have
+// reloaded them.
 #include <windows.h>
 //
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +21,6 @@
 namespace quendra::host {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace dialog_driver;
 
 std::string ReadFile(const std::string& path) {
@@ -41,12 +39,9 @@ void DriveDialog(Drive& out) {
   HWND dialog = WaitForDialog();
   if (!dialog) return;
   out.found = true;
-  const char* pages[] = {"xml-data", "xml-nodes", "characters-translation", "filter", "data-format"};
   for (int page = 0; page < 5; ++page) {
-    Send(Control(dialog, "SideBar." + std::to_string(page)), BM_CLICK);
-    std::this_thread::sleep_for(300ms);
+    ShowPage(dialog, page);
     if (page == 1) out.title_on_page_1 = Text(Control(dialog, "lblTitle"));
-    EXPECT_TRUE(Screenshot("options-page-" + std::to_string(page) + "-" + pages[page])) << "no screenshot";
   }
 
   Send(Control(dialog, "SideBar.0"), BM_CLICK);
@@ -78,8 +73,7 @@ void DriveDialog(Drive& out) {
     Send(editor, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
   }
   Send(editor, WM_KEYDOWN, VK_RETURN, 0);
-  std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(Screenshot("options-after-editing")) << "no screenshot";
+  EXPECT_TRUE(Screenshot("options-after-editing", dialog)) << "no screenshot";
   Send(Control(dialog, "btnOK"), BM_CLICK);
 }
 
@@ -113,7 +107,7 @@ TEST(DialogWindowTest, EditsReachTheStoreAndTheSiblingInstanceReloads) {
     driver.join();
     library.drain_log(1);
 
-    ASSERT_TRUE(drive.found);
+    ASSERT_TRUE(drive.found) << "the dialog window was not found";
     EXPECT_EQ(drive.title_on_page_1, "XML nodes");
     EXPECT_EQ(drive.editor_class, "Edit");
     EXPECT_EQ(rec.ResultValue, 1);

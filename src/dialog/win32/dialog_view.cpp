@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,13 +17,14 @@
 #include "component/text_numbers.h"
 #include "dialog/options_dialog_hook.h"
 #include "dialog/win32/dialog_window.h"
+#include "dialog/win32/gdi_handles.h"
+#include "dialog/win32/native_text_measure.h"
 
 namespace quendra {
 
 namespace {
 
 constexpr int kFirstControlId = 1000;
-constexpr int kSideBarButtonHeight = 44;
 constexpr int kComboDropHeight = 220;
 constexpr UINT kHelpContextCommand = 0x000F;  // HH_HELP_CONTEXT
 constexpr const char* kOldProcProperty = "QuendraOldProc";
@@ -37,16 +39,6 @@ std::string WindowText(HWND hwnd) {
 
 void SetText(HWND hwnd, const std::string& text) {
   if (WindowText(hwnd) != text) SetWindowTextA(hwnd, text.c_str());
-}
-
-// "&" marks an accelerator in native captions; a caption shown as it stands doubles it.
-std::string Literal(const std::string& caption) {
-  std::string out;
-  for (char c : caption) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
 }
 
 std::string SpinText(const TSpinEdit& spin) {
@@ -94,8 +86,8 @@ class DialogWindow {
  public:
   DialogWindow(TfrmOption& form, HWND owner) : form_(form), owner_(owner) {}
   ~DialogWindow() {
+    form_.Layout().SetMeasure(nullptr);
     if (hwnd_) DestroyWindow(hwnd_);
-    if (title_font_) DeleteObject(title_font_);
   }
   DialogWindow(const DialogWindow&) = delete;
   DialogWindow& operator=(const DialogWindow&) = delete;
@@ -112,6 +104,10 @@ class DialogWindow {
   void Add(Native native);
   void CreateSideBar();
   void CreateGridColumns(Native& native);
+  // The grid's stretching column takes the client width the other columns leave.
+  void StretchColumn(Native& native);
+  // Paints the whole window now and hands the picture to the display.
+  void PaintNow();
 
   // State of the tree -> native windows.
   void Sync();
@@ -142,13 +138,15 @@ class DialogWindow {
   Native* Find(HWND hwnd);
   Native* FindByControl(const TControl* control);
   LRESULT FindControl(const char* name);
+  std::string ControlName(HWND hwnd);
 
   TfrmOption& form_;
   HWND owner_;
   HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
   HFONT font_ = nullptr;
-  HFONT title_font_ = nullptr;
+  UniqueFont title_font_;
+  std::optional<NativeTextMeasure> measure_;
   std::vector<Native> natives_;
   std::unordered_map<HWND, std::size_t> by_hwnd_;
   std::vector<std::pair<TSideBarButton*, HWND>> side_buttons_;
@@ -199,13 +197,21 @@ TModalResult DialogWindow::Run() {
   RegisterClassOnce();
   form_.ExecuteFileBox = [this](TFileDialog& box) { return ExecuteFileBox(box); };
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  title_font_ = CreateFontA(-form_.lblTitle->FontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH, form_.lblTitle->FontName.c_str());
+  title_font_.reset(CreateFontA(-form_.lblTitle->FontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH, form_.lblTitle->FontName.c_str()));
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
-  hwnd_ = CreateWindowExA(WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME,
-                          kOptionsDialogClassName, form_.Caption.c_str(), style, form_.Left(), form_.Top(),
-                          form_.Width(), form_.Height(), owner_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  const DWORD ex_style = WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
+  // The texts are in the module's language by now: the controls take the room they need in these fonts.
+  measure_.emplace(font_, title_font_.get(), form_.lblTitle);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  form_.FitTexts([this](const TControl& shown_by, const std::string& text, TextChrome chrome,
+                        int wrap_width) { return (*measure_)(shown_by, text, chrome, wrap_width); },
+                 {frame.right - frame.left, frame.bottom - frame.top});
+  hwnd_ = CreateWindowExA(ex_style, kOptionsDialogClassName, form_.Caption.c_str(), style, form_.Left(),
+                          form_.Top(), form_.Width(), form_.Height(), owner_, nullptr,
+                          GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) return TModalResult::mrCancel;
   SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
@@ -246,6 +252,7 @@ TModalResult DialogWindow::Run() {
   ReadFormBounds();
   if (owner_enabled) EnableWindow(owner_, TRUE);
   if (owner_) SetActiveWindow(owner_);
+  form_.Layout().SetMeasure(nullptr);
   SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
   DestroyWindow(hwnd_);
   hwnd_ = nullptr;
@@ -286,7 +293,7 @@ void DialogWindow::CreateSideBar() {
       group_headers_.push_back(Make("STATIC", group, SS_LEFT | WS_VISIBLE));
   for (std::size_t i = 0; i < bar.ButtonCount(); ++i) {
     TSideBarButton& button = bar.Button(i);
-    HWND hwnd = Make("BUTTON", Literal(button.Caption),
+    HWND hwnd = Make("BUTTON", LiteralCaption(button.Caption),
                      BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE | WS_TABSTOP | WS_VISIBLE);
     side_buttons_.emplace_back(&button, hwnd);
   }
@@ -320,7 +327,7 @@ void DialogWindow::CreateControls(TWinControl& parent) {
       n.hwnd = Make("BUTTON", box->Caption, BS_AUTOCHECKBOX | WS_TABSTOP);
     } else if (auto* button = dynamic_cast<TButton*>(child)) {
       n.kind = Kind::Button;
-      n.hwnd = Make("BUTTON", button->NoPrefix ? Literal(button->Caption) : button->Caption,
+      n.hwnd = Make("BUTTON", button->NoPrefix ? LiteralCaption(button->Caption) : button->Caption,
                     (button->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP);
     } else if (dynamic_cast<TSpinEdit*>(child)) {
       n.kind = Kind::Spin;
@@ -338,7 +345,7 @@ void DialogWindow::CreateControls(TWinControl& parent) {
       n.kind = Kind::Label;
       n.hwnd = Make("STATIC", label->Caption, SS_LEFT);
       if (label == form_.lblTitle)
-        SendMessageA(n.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(title_font_), FALSE);
+        SendMessageA(n.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(title_font_.get()), FALSE);
     } else if (dynamic_cast<TBevel*>(child)) {
       n.kind = Kind::Rule;
       n.hwnd = Make("STATIC", "", SS_ETCHEDHORZ);
@@ -354,10 +361,34 @@ void DialogWindow::CreateGridColumns(Native& n) {
   for (std::size_t c = 0; c < grid.ColCount(); ++c) {
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = grid.Column(c).Width + 20;
+    column.cx = grid.Column(c).Width;
     column.pszText = const_cast<char*>(grid.Column(c).Header.c_str());
     SendMessageA(n.hwnd, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
   }
+}
+
+void DialogWindow::StretchColumn(Native& n) {
+  auto& grid = static_cast<TStringGrid&>(*n.control);
+  RECT client;
+  GetClientRect(n.hwnd, &client);
+  int others = 0;
+  for (std::size_t col = 0; col < grid.ColCount(); ++col)
+    if (!grid.Column(col).Stretch)
+      others += static_cast<int>(SendMessageA(n.hwnd, LVM_GETCOLUMNWIDTH, col, 0));
+  for (std::size_t col = 0; col < grid.ColCount(); ++col) {
+    if (!grid.Column(col).Stretch) continue;
+    const int width = std::max<int>(grid.Column(col).Width, client.right - others);
+    if (SendMessageA(n.hwnd, LVM_GETCOLUMNWIDTH, col, 0) != width)
+      SendMessageA(n.hwnd, LVM_SETCOLUMNWIDTH, col, width);
+  }
+}
+
+void DialogWindow::PaintNow() {
+  RedrawWindow(hwnd_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+  // A wait, even one that returns at once, hands what the thread has painted to the display (wine flushes its
+  // window surfaces before any wait for messages).
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
 }
 
 bool DialogWindow::IsShown(const TControl& control) const {
@@ -408,17 +439,20 @@ void DialogWindow::SyncPositions() {
   RECT client;
   GetClientRect(hwnd_, &client);
   form_.ArrangeControls(client.right, client.bottom);
+  const int button_width = form_.SideBar->Width() - 8;
+  const int button_height = form_.Layout().SideBarButtonHeight();
   int y = 4;
   std::size_t header = 0;
   int last_group = -1;
   for (auto& [button, hwnd] : side_buttons_) {
     if (button->Group != last_group && header < group_headers_.size()) {
-      MoveWindow(group_headers_[header++], 4, y, kSideBarWidth - 8, 16, FALSE);
+      MoveWindow(group_headers_[header++], 4, y, button_width, 16, FALSE);
       y += 18;
     }
     last_group = button->Group;
-    MoveWindow(hwnd, 4, y, kSideBarWidth - 8, kSideBarButtonHeight, FALSE);
-    y += kSideBarButtonHeight + 2;
+    SetText(hwnd, measure_->SideBarText(*form_.SideBar, button->Caption, button_width));
+    MoveWindow(hwnd, 4, y, button_width, button_height, FALSE);
+    y += button_height + 2;
   }
   for (Native& n : natives_) {
     const POINT o = Origin(*n.control);
@@ -430,25 +464,14 @@ void DialogWindow::SyncPositions() {
     MoveWindow(n.hwnd, o.x + c.Left(), o.y + c.Top(), width, height, FALSE);
     if (n.updown) MoveWindow(n.updown, o.x + c.Left() + width, o.y + c.Top(), 18, c.Height(), FALSE);
     if (n.kind == Kind::RadioGroup) {
-      const int columns = std::max(1, static_cast<TRadioGroup&>(*n.control).Columns);
-      const int cell = (c.Width() - 16) / columns;
-      for (std::size_t i = 0; i < n.radios.size(); ++i)
-        MoveWindow(n.radios[i], o.x + c.Left() + 8 + cell * static_cast<int>(i % columns),
-                   o.y + c.Top() + 18 + 20 * static_cast<int>(i / columns), cell - 4, 18, FALSE);
+      const auto& group = static_cast<const TRadioGroup&>(c);
+      for (std::size_t i = 0; i < n.radios.size(); ++i) {
+        const TBounds item = RadioItemBounds(group, i);
+        MoveWindow(n.radios[i], o.x + c.Left() + item.Left, o.y + c.Top() + item.Top, item.Width, item.Height,
+                   FALSE);
+      }
     }
-    if (n.kind == Kind::Grid) {
-      // The stretching column takes what the others leave.
-      auto& grid = static_cast<TStringGrid&>(*n.control);
-      RECT lv;
-      GetClientRect(n.hwnd, &lv);
-      int others = 0;
-      for (std::size_t col = 0; col < grid.ColCount(); ++col)
-        if (!grid.Column(col).Stretch)
-          others += static_cast<int>(SendMessageA(n.hwnd, LVM_GETCOLUMNWIDTH, col, 0));
-      for (std::size_t col = 0; col < grid.ColCount(); ++col)
-        if (grid.Column(col).Stretch)
-          SendMessageA(n.hwnd, LVM_SETCOLUMNWIDTH, col, std::max<LPARAM>(60, lv.right - others));
-    }
+    if (n.kind == Kind::Grid) StretchColumn(n);
   }
   if (editor_) EndCellEditor(true);
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -502,6 +525,8 @@ void DialogWindow::SyncGrid(Native& n) {
     }
     SendMessageA(n.hwnd, WM_SETREDRAW, TRUE, 0);
     n.cells = std::move(cells);
+    // Rows that come or go may bring or take the vertical scroll bar, and with it client width.
+    StretchColumn(n);
   }
   const int selected = grid.HasCurrentDataRow() ? grid.Row() - 1 : -1;
   const int shown =
@@ -544,7 +569,7 @@ void DialogWindow::SyncNative(Native& n) {
     }
     case Kind::Button: {
       auto& button = static_cast<TButton&>(c);
-      SetText(n.hwnd, button.NoPrefix ? Literal(button.Caption) : button.Caption);
+      SetText(n.hwnd, button.NoPrefix ? LiteralCaption(button.Caption) : button.Caption);
       break;
     }
     case Kind::Edit:
@@ -609,6 +634,18 @@ LRESULT DialogWindow::FindControl(const char* name) {
   return 0;
 }
 
+std::string DialogWindow::ControlName(HWND hwnd) {
+  for (auto& [button, button_hwnd] : side_buttons_)
+    if (button_hwnd == hwnd) return "SideBar." + std::to_string(button->PageNumber());
+  if (hwnd != nullptr && hwnd == editor_ && editor_grid_) return editor_grid_->Name() + ".editor";
+  Native* n = Find(hwnd);
+  if (n == nullptr) return {};
+  if (hwnd == n->updown) return n->control->Name() + ".updown";
+  if (const auto at = std::find(n->radios.begin(), n->radios.end(), hwnd); at != n->radios.end())
+    return n->control->Name() + "." + std::to_string(at - n->radios.begin());
+  return n->control->Name();
+}
+
 LRESULT DialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
@@ -654,6 +691,17 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     default:
       if (message == kMsgFindControl) return FindControl(reinterpret_cast<const char*>(lparam));
+      if (message == kMsgControlName && lparam != 0) {
+        const std::string name = ControlName(reinterpret_cast<HWND>(wparam));
+        const std::size_t length = std::min(name.size(), kControlNameSize - 1);
+        name.copy(reinterpret_cast<char*>(lparam), length);
+        reinterpret_cast<char*>(lparam)[length] = '\0';
+        return static_cast<LRESULT>(length);
+      }
+      if (message == kMsgPaintNow) {
+        PaintNow();
+        return 1;
+      }
       return DefWindowProcA(hwnd_, message, wparam, lparam);
   }
 }
@@ -848,7 +896,12 @@ void DialogWindow::StartCellEditor(TStringGrid& grid, Native& native, int col, i
       if (SameTextAscii(column.ComboItems[i], text)) selected = static_cast<int>(i);
     }
     SendMessageA(editor_, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    MoveWindow(editor_, cell.left, cell.top - 2, cell.right - cell.left, kComboDropHeight, FALSE);
+    // The column fits its items' texts, the drop-down list also needs its arrow: it may reach past the cell.
+    int width = cell.right - cell.left;
+    if (measure_)
+      for (const std::string& item : column.ComboItems.Lines())
+        width = std::max(width, (*measure_)(grid, item, TextChrome::DropDown, 0).Width);
+    MoveWindow(editor_, cell.left, cell.top - 2, width, kComboDropHeight, FALSE);
   } else {
     editor_ = Make("EDIT", text, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
     MoveWindow(editor_, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top + 2, FALSE);
