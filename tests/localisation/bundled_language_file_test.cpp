@@ -9,7 +9,7 @@
 
 #include "../dialog/dialog_fixture.h"
 #include "dialog/options_dialog.h"
-#include "localisation/module_translator.h"
+#include "quendra/module_translator.h"
 
 namespace quendra {
 namespace {
