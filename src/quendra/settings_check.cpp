@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "common/thread_containers.h"
 #include "platform/ansi_codepage.h"
 #include "quendra/filter_regex.h"
 #include "quendra/node_rules.h"
@@ -17,19 +18,6 @@
 namespace quendra {
 
 namespace {
-
-// Splits at CR LF, CR or LF, as the readers of the stored tables do.
-std::vector<std::string_view> table_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  return lines;
-}
 
 // Up to four fields separated by "||"; `count` says how many the line had.
 struct Fields {
@@ -110,7 +98,7 @@ std::size_t check_rules(const TDataSourceCfg& cfg, const std::string& root_name,
   // Per lower-case name: the line of the first rule deciding for elements and for attributes.
   std::map<std::string, std::array<std::size_t, 2>> deciders;
   std::size_t loaded = 0, number = 0;
-  for (std::string_view line : table_lines(cfg.XMLs_Hint)) {
+  for (std::string_view line : TThreadStringList::SplitLines(cfg.XMLs_Hint)) {
     ++number;
     if (line.empty()) continue;
     const Fields f = split_fields(line, false);
@@ -156,7 +144,7 @@ std::size_t check_rules(const TDataSourceCfg& cfg, const std::string& root_name,
 
 std::size_t check_filters(const TDataSourceCfg& cfg, const TOperatorTexts& texts, Checker& check) {
   std::size_t loaded = 0, number = 0;
-  for (std::string_view line : table_lines(cfg.Filters_Hint)) {
+  for (std::string_view line : TThreadStringList::SplitLines(cfg.Filters_Hint)) {
     ++number;
     if (line.empty()) continue;
     const Fields f = split_fields(line, true);
