@@ -6,6 +6,7 @@
 #include "dialog/grid_rows.h"
 #include "dialog/preset_menu.h"
 #include "dialog/translation_map_editor.h"
+#include "settings/proxy_code_object.h"
 #include "text/param_data_type.h"
 
 namespace quendra {
@@ -43,21 +44,13 @@ TLabel& PlaceLabel(TComponent& owner, TWinControl& parent, std::string name, std
 }
 
 TCheckBox& PlaceCheckBox(TComponent& owner, TWinControl& parent, std::string name, std::string caption,
-                         TBounds bounds, bool checked = false) {
-  TCheckBox& box = PlaceCaptioned<TCheckBox>(owner, parent, std::move(name), std::move(caption), bounds);
-  box.Checked = checked;
-  return box;
+                         TBounds bounds) {
+  return PlaceCaptioned<TCheckBox>(owner, parent, std::move(name), std::move(caption), bounds);
 }
 
 TButton& PlaceButton(TComponent& owner, TWinControl& parent, std::string name, std::string caption,
                      TBounds bounds) {
   return PlaceCaptioned<TButton>(owner, parent, std::move(name), std::move(caption), bounds);
-}
-
-TEdit& PlaceEdit(TComponent& owner, TWinControl& parent, std::string name, std::string text, TBounds bounds) {
-  TEdit& edit = Place<TEdit>(owner, parent, std::move(name), bounds);
-  edit.Text = std::move(text);
-  return edit;
 }
 
 TComboBox& PlaceCombo(TComponent& owner, TWinControl& parent, std::string name,
@@ -68,12 +61,22 @@ TComboBox& PlaceCombo(TComponent& owner, TWinControl& parent, std::string name,
 }
 
 TSpinEdit& PlaceSpin(TComponent& owner, TWinControl& parent, std::string name, double min, double max,
-                     double value, TBounds bounds) {
+                     TBounds bounds) {
   TSpinEdit& spin = Place<TSpinEdit>(owner, parent, std::move(name), bounds);
   spin.MinValue = min;
   spin.MaxValue = max;
-  spin.Value = value;
   return spin;
+}
+
+// The controls that edit a setting start at its default, so a setting the store lacks shows as the
+// configuration would read it. The form's own bounds keep their design position instead.
+void ApplySettingDefaults(TComponent& form) {
+  TProxyCodeObject defaults;
+  for (const TSettingRow& row : TProxyCodeObject::Settings()) {
+    if (!row.Property.Writable() || row.Path.find('.') == std::string::npos) continue;
+    if (const PropertyRef control = ResolvePropertyPath(form, row.Path))
+      control.Set(row.Property.Get(defaults));
+  }
 }
 
 TGridColumn& PickColumn(TStringGrid& grid, std::string header, std::vector<std::string> items) {
@@ -93,6 +96,7 @@ TfrmOption::TfrmOption(OptionsDialogHost host)
     : host_(std::move(host)), layout_(std::make_unique<OptionsLayout>(*this)) {
   SetName("frmOption");
   BuildTree();
+  ApplySettingDefaults(*this);
   BuildPresetMenu(*this);
   map_editor_ = std::make_unique<TranslationMapEditor>(*this);
 }
@@ -169,18 +173,18 @@ void TfrmOption::BuildTree() {
 void TfrmOption::BuildXmlDataPage(TNotebookPage& page) {
   lblBegSign = &PlaceLabel(*this, page, "lblBegSign", "Root node name", {8, 12, 120, 16});
   lblBegSign->HelpContext = kRootNodeHelpContext;
-  BegSign = &PlaceEdit(*this, page, "BegSign", "Data", {136, 8, 170, 22});
+  BegSign = &Place<TEdit>(*this, page, "BegSign", {136, 8, 170, 22});
   BegSign->Hint =
       "Characters with code less than #20 Hex are entered in format #XX (where XX is hexadecimal value of "
       "character code)";
   BegSign->HelpContext = kRootNodeHelpContext;
   lblSignTimeout = &PlaceLabel(*this, page, "lblSignTimeout", "Timeout (ms)", {8, 42, 120, 16});
   lblSignTimeout->HelpContext = kRootNodeHelpContext;
-  spSignTimeout = &PlaceSpin(*this, page, "spSignTimeout", 0, 65535, 5000, {136, 38, 90, 22});
+  spSignTimeout = &PlaceSpin(*this, page, "spSignTimeout", 0, 65535, {136, 38, 90, 22});
   spSignTimeout->Hint = "You may specify 0 for an unlimited timeout";
   spSignTimeout->HelpContext = kRootNodeHelpContext;
-  chkExpNode = &PlaceCheckBox(*this, page, "chkExpNode", "Export node values", {8, 76, 300, 20}, true);
-  chkExpAttr = &PlaceCheckBox(*this, page, "chkExpAttr", "Export attribute values", {8, 100, 300, 20}, true);
+  chkExpNode = &PlaceCheckBox(*this, page, "chkExpNode", "Export node values", {8, 76, 300, 20});
+  chkExpAttr = &PlaceCheckBox(*this, page, "chkExpAttr", "Export attribute values", {8, 100, 300, 20});
   chkAddNodeName =
       &PlaceCheckBox(*this, page, "chkAddNodeName", "Add node name to attribute name", {8, 124, 300, 20});
   chkNameUpper = &PlaceCheckBox(*this, page, "chkNameUpper", "Export names in upper case", {8, 148, 300, 20});
@@ -218,7 +222,7 @@ void TfrmOption::BuildTranslationPage(TNotebookPage& page) {
                   {"Keep character", "Remove character", "Replace with character", "Replace with string"},
                   {8, 46, 140, 22});
   comboTransChar = &PlaceCombo(*this, *gbTran, "comboTransChar", {}, {154, 46, 148, 22});
-  edtTransStr = &PlaceEdit(*this, *gbTran, "edtTransStr", "", {154, 46, 148, 22});
+  edtTransStr = &Place<TEdit>(*this, *gbTran, "edtTransStr", {154, 46, 148, 22});
   comboTransChar->Visible = false;
   edtTransStr->Visible = false;
   chkRemoveBelow32 =
@@ -250,11 +254,11 @@ void TfrmOption::BuildDataFormatPage(TNotebookPage& page) {
   TGroupBox& dates = *gbDateFormat;
   dates.Caption = "Date and time format";
   lblFmtDate = &PlaceLabel(*this, dates, "lblFmtDate", "Date items", {8, 22, 100, 16});
-  FmtDate = &PlaceEdit(*this, dates, "FmtDate", "DD.MM.YYYY", {112, 18, 190, 22});
+  FmtDate = &Place<TEdit>(*this, dates, "FmtDate", {112, 18, 190, 22});
   lblFmtTime = &PlaceLabel(*this, dates, "lblFmtTime", "Time items", {8, 48, 100, 16});
-  FmtTime = &PlaceEdit(*this, dates, "FmtTime", "HH\":\"NN\":\"SS", {112, 44, 190, 22});
+  FmtTime = &Place<TEdit>(*this, dates, "FmtTime", {112, 44, 190, 22});
   lblFmtDateTime = &PlaceLabel(*this, dates, "lblFmtDateTime", "DateTime items", {8, 74, 100, 16});
-  FmtDateTime = &PlaceEdit(*this, dates, "FmtDateTime", "DD.MM.YYYY HH\":\"NN\":\"SS", {112, 70, 190, 22});
+  FmtDateTime = &Place<TEdit>(*this, dates, "FmtDateTime", {112, 70, 190, 22});
   lblFmtNote = &PlaceLabel(
       *this, dates, "lblFmtNote",
       "Note: Any non alpha numerical characters must be quoted. Example: / or : characters you must "
@@ -265,7 +269,7 @@ void TfrmOption::BuildDataFormatPage(TNotebookPage& page) {
   chkUseNowTime = &PlaceCheckBox(*this, dates, "chkUseNowTime", "Use current time for missing parts of time",
                                  {8, 150, 296, 20});
   lblLocaleID = &PlaceLabel(*this, dates, "lblLocaleID", "Locale/language ID", {8, 178, 110, 16});
-  spLocaleID = &PlaceSpin(*this, dates, "spLocaleID", 1, 30000, 1033, {122, 174, 90, 22});
+  spLocaleID = &PlaceSpin(*this, dates, "spLocaleID", 1, 30000, {122, 174, 90, 22});
   spLocaleID->Hexadecimal = true;
   lblLocaleNote = &PlaceLabel(*this, dates, "lblLocaleNote", "Default value: 0x409 - English language",
                               {8, 198, 296, 14});

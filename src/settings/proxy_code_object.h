@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "component/component.h"
 #include "component/string_list.h"
@@ -17,12 +18,27 @@ class TProxyCodeCustomObject : public TComponent {
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
 };
 
-// Every persisted setting of the parser, with its default. The three translation map lists are read-only
-// properties: loading replaces their lines, never the lists.
+// One persisted setting: the dialog property that edits it ("BegSign.Text"), the key path it is stored
+// under ("Start string"), whether it is in the short list the dialog saves even when cancelled, and the
+// binding of the configuration member that holds it (named after the path with the dot as an underscore).
+struct TSettingRow {
+  std::string Path;
+  std::string Key;
+  bool ShortList = false;
+  PropertyInfo Property;
+};
+
+// Every persisted setting of the parser. A member's initialiser is the setting's default, for the
+// configuration and the dialog alike; its row in Settings() gives the rest. The three translation map
+// lists are read-only properties: loading replaces their lines, never the lists.
 class TProxyCodeObject : public TProxyCodeCustomObject {
  public:
   static const TClassInfo& StaticClass();
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  // The settings in stored order: the settings map, the property table and the dialog's defaults all
+  // come from here.
+  static const std::vector<TSettingRow>& Settings();
 
   // Bounds of the options dialog in screen pixels.
   int Left = 465;

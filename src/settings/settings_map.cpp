@@ -1,40 +1,20 @@
 #include "settings/settings_map.h"
 
+#include "settings/proxy_code_object.h"
+
 namespace quendra {
 
 std::vector<std::string> DataSourceSettingsMap() {
-  return {
-      "Left,Left",
-      "Top,Top",
-      "Height,Height",
-      "Width,Width",
-      kShortListMarker,
-      "OpenDialog.FileName,Open files dir",
-      "OpenDialog.FilterIndex,Open files dir filter index",
-      "SaveDialog.FileName,Save files dir",
-      "SaveDialog.FilterIndex,Save files dir filter index",
-      "BegSign.Text,Start string",
-      "LeftTrim.Checked,Left trim",
-      "RightTrim.Checked,Right trim",
-      "FmtDate.Text,Date format",
-      "FmtTime.Text,Time format",
-      "FmtDateTime.Text,Date and time format",
-      "chkUseNowTime.Checked,Use current time",
-      "chkUseNowDate.Checked,Use current date",
-      "spLocaleID.Value,Locale ID",
-      "Filters.Hint,Filter",
-      "XMLs.Hint,XMLs",
-      "spSignTimeout.Value,Sign timeout",
-      "chkExpNode.Checked,Export nodes",
-      "chkExpAttr.Checked,Export attrs",
-      "chkAddNodeName.Checked,Add node name",
-      "chkNameUpper.Checked,Export upper case name",
-      "MapTransl0.Strings,Translation\\Map0",
-      "MapTransl1.Strings,Translation\\Map1",
-      "MapTransl2.Strings,Translation\\Map2",
-      "comboTransDirection.Tag,Translation\\Type",
-      "comboChar.Tag,Translation\\Character",
+  std::vector<std::string> lines;
+  const auto add_rows = [&lines](bool short_list) {
+    for (const TSettingRow& row : TProxyCodeObject::Settings()) {
+      if (row.ShortList == short_list) lines.push_back(row.Path + "," + row.Key);
+    }
   };
+  add_rows(true);
+  lines.emplace_back(kShortListMarker);
+  add_rows(false);
+  return lines;
 }
 
 TStringList ShortenSettingsMap(const TStringList& map) {
