@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "base/ascii_text.h"
 #include "common/errors.h"
 #include "platform/ansi_codepage.h"
 #include "platform/guid.h"
@@ -26,16 +27,6 @@ void QUENDRA_CALL no_op(void*) {}
 constexpr QuendraClassRec kParamsListClass{QUENDRA_PARAMS_LIST_CLASS, clear_list, destroy_list};
 constexpr QuendraClassRec kRowsListClass{QUENDRA_ROWS_LIST_CLASS, clear_list, destroy_list};
 constexpr QuendraClassRec kItemClass{QUENDRA_PARAMS_ITEM_CLASS, no_op, no_op};
-
-bool is_trim_char(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_trim_char(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_trim_char(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Items compare by LowerName, the name in the code page's lower case; the key is made the same way, so a name
 // always finds its own item, letters outside A..Z included.
@@ -419,12 +410,12 @@ void TzelParamsList::reserve(int32_t count) {
 }
 
 TzelParamsListItem* TzelParamsList::Add(std::string_view name, const OleVariant& value) {
-  if (trimmed(name).empty()) return nullptr;
+  if (TrimBlanks(name).empty()) return nullptr;
   return Add(name, OleVariant(value));
 }
 
 TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& value) {
-  if (trimmed(name).empty()) return nullptr;
+  if (TrimBlanks(name).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
   TzelParamsListItem* item = new_item(is_own_list(class_rec_), name, std::move(value));
   items_[count_++] = item;
@@ -432,7 +423,7 @@ TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& valu
 }
 
 TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value, ItemSlab* room) {
-  if (trimmed(ansi::view(name.Name)).empty()) return nullptr;
+  if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
   const bool own = is_own_list(class_rec_);
   TzelParamsListItem* item = own && room ? room->take() : alloc_item(own);
@@ -452,7 +443,7 @@ TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value
 TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParamsListItem& source) {
   if (!is_own_list(class_rec_) || source.ClassRec != &kOwnItemClass || !is_shareable(source.Value))
     return Add(name, OleVariant(source.Value));
-  if (trimmed(ansi::view(name.Name)).empty()) return nullptr;
+  if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
   TzelParamsListItem* item = alloc_item(true);
   item->Name = name.Name;

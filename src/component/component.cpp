@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/property_binding.h"
 
 namespace quendra {

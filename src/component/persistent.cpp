@@ -4,7 +4,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/text_numbers.h"
 
 namespace quendra {

@@ -1,6 +1,6 @@
 #include "component/side_bar.h"
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/property_binding.h"
 #include "component/string_list.h"
 #include "component/text_numbers.h"

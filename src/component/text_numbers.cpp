@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 
 namespace quendra {
 

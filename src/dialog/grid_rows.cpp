@@ -1,6 +1,6 @@
 #include "dialog/grid_rows.h"
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/string_list.h"
 #include "component/text_numbers.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "dialog/file_attributes.h"
 #include "dialog/grid_rows.h"
 #include "dialog/options_dialog.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 
 namespace quendra {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "settings/ini_file.h"
 
 namespace quendra {

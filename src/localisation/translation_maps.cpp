@@ -1,6 +1,6 @@
 #include "localisation/translation_maps.h"
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/ansi_codepage.h"
 
 namespace quendra {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/control.h"
 #include "component/property_binding.h"
 #include "localisation/custom_translators.h"

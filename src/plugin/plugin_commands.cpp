@@ -2,6 +2,7 @@
 #include <atomic>
 #include <charconv>
 
+#include "base/ascii_text.h"
 #include "common/errors.h"
 #include "platform/clock.h"
 #include "plugin/plugin.h"
@@ -13,16 +14,12 @@ namespace {
 // Hosts sharing the library share one icon; without an application icon only the count is kept.
 std::atomic<int32_t> g_icon_users{0};
 
-TzelParamsList* params_of(PPluginCallRec rec) { return TzelParamsList::from(rec->Params); }
+TzelParamsList* params_of(PPluginCallRec rec) {
+  return TzelParamsList::from(rec->Params);
+}
 
 std::string text_or_empty(const TzelParamsList* params, std::string_view name) {
   return params ? params->text(name).value_or(std::string()) : std::string();
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
 }
 
 // A decimal integer as the data-source list gives it; -1 when the field is not one.
@@ -204,7 +201,7 @@ int32_t TzelPlugin::SetState(PPluginCallRec rec) {
       std::string_view rest = line;
       for (auto& field : fields) {
         std::size_t semicolon = rest.find(';');
-        field = trim(rest.substr(0, semicolon));
+        field = TrimBlanks(rest.substr(0, semicolon));
         rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
       }
       int32_t id = decimal_or_minus_one(fields[0]);
@@ -240,4 +237,3 @@ int32_t TzelPlugin::SettingsNow(PPluginCallRec rec, bool load) {
 }
 
 }  // namespace quendra
-

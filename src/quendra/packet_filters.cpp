@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 
+#include "base/ascii_text.h"
 #include "common/thread_containers.h"
 #include "quendra/filter_regex.h"
 #include "quendra/text_resources.h"
@@ -43,7 +44,7 @@ std::optional<TFilterItem> read_filter(std::string_view line) {
   std::array<std::string, 4> fields;
   for (std::string& field : fields) {
     const std::size_t bar = line.find("||");
-    field = Trim(unescape_bars(line.substr(0, bar)));
+    field = TrimBlanks(unescape_bars(line.substr(0, bar)));
     if (bar == std::string_view::npos) break;
     line.remove_prefix(bar + 2);
   }
@@ -61,7 +62,7 @@ std::optional<TFilterItem> read_filter(std::string_view line) {
 // The reason quoted in the log: the engine's text after its first "): ", trimmed.
 std::string_view engine_reason(std::string_view error_text) {
   const std::size_t at = error_text.find("): ");
-  return at == std::string_view::npos ? std::string_view() : Trim(error_text.substr(at + 3));
+  return at == std::string_view::npos ? std::string_view() : TrimBlanks(error_text.substr(at + 3));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/ascii_text.h"
 #include "platform/ansi_codepage.h"
 #include "plugin/plugin_registry.h"
 #include "settings/settings_map.h"
@@ -259,7 +260,7 @@ int32_t TaPlugin::zelPluginCustomCommand(const std::string& command, PPluginCall
   TzelParamsList* params = TzelParamsList::from(rec->Params);  // the command channel checked it
   if (command == "STATISTICS") {
     const OleVariant reset = params->GetValue("RESET");
-    const bool clear = reset.to_int64().value_or(0) != 0 || EqualsIgnoringAsciiCase(reset.to_ansi(), "true");
+    const bool clear = reset.to_int64().value_or(0) != 0 || SameTextAscii(reset.to_ansi(), "true");
     if (!statistics_rows_) statistics_rows_.reset(TzelRowsParamsList::create());
     const std::string text = Statistics(clear, *statistics_rows_);
     params->SetValue("RESULT", OleVariant::from_ansi_as_wide(text), true);

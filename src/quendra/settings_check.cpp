@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "base/ascii_text.h"
 #include "common/thread_containers.h"
 #include "platform/ansi_codepage.h"
 #include "quendra/filter_regex.h"
@@ -34,7 +35,7 @@ Fields split_fields(std::string_view line, bool filter_row) {
       // A filter row writes "|" as "[7C]" and has its fields trimmed.
       for (std::size_t at = text.find("[7C]"); at != std::string::npos; at = text.find("[7C]", at + 1))
         text.replace(at, 4, "|");
-      text = std::string(Trim(text));
+      text = std::string(TrimBlanks(text));
     }
     f.field[f.count++] = std::move(text);
     if (bar == std::string_view::npos) break;

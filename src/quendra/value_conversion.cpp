@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "base/ascii_text.h"
 #include "quendra/text_resources.h"
 #include "text/conversion_error.h"
 #include "text/date_template.h"
@@ -105,8 +106,8 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
           copy = settings.StringVariablesMap->Translate(text);
           view = copy;
         }
-        if (settings.LeftTrim_Checked) view = TrimLeft(view);
-        if (settings.RightTrim_Checked) view = TrimRight(view);
+        if (settings.LeftTrim_Checked) view = TrimLeftBlanks(view);
+        if (settings.RightTrim_Checked) view = TrimRightBlanks(view);
         out = OleVariant::from_ansi_as_wide(view);
         return true;
       }
@@ -115,7 +116,7 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
         out = ConvertBoolean(text);
         return true;
       case kDataFloat:
-        out = ConvertFloat(Trim(text));
+        out = ConvertFloat(TrimBlanks(text));
         return true;
       case kDataSmallint:
       case kDataWord:
@@ -124,16 +125,16 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
       case kDataByte:
       case kDataShortint:
         // Every width reads as a signed 32-bit value; the declared width is not enforced.
-        out = ConvertInteger(Trim(text), ParseInt32Text, OleVariant::from_int32);
+        out = ConvertInteger(TrimBlanks(text), ParseInt32Text, OleVariant::from_int32);
         return true;
       case kDataInt64:
-        out = ConvertInteger(Trim(text), ParseInt64Text, OleVariant::from_int64);
+        out = ConvertInteger(TrimBlanks(text), ParseInt64Text, OleVariant::from_int64);
         return true;
       case kDataDate:
       case kDataTime:
       case kDataDateTime: {
         const std::string& tmpl = TemplateFor(settings, data_type);
-        const std::string_view trimmed = Trim(text);
+        const std::string_view trimmed = TrimBlanks(text);
         try {
           const platform::LocaleInfo& locale =
               settings.Locale ? *settings.Locale

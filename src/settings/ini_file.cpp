@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "platform/file_io.h"
 
 namespace quendra {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/property_binding.h"
 #include "component/text_numbers.h"
 #include "platform/file_io.h"

@@ -28,14 +28,4 @@ inline int HexDigitValue(char c) {
   return -1;
 }
 
-// Characters 0..32 count as blanks when values are trimmed: control characters trim like spaces.
-inline bool IsTrimmedChar(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-std::string_view TrimLeft(std::string_view text);
-std::string_view TrimRight(std::string_view text);
-inline std::string_view Trim(std::string_view text) {
-  return TrimRight(TrimLeft(text));
-}
-
 }  // namespace quendra

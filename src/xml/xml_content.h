@@ -12,15 +12,6 @@
 
 namespace quendra::xml_content {
 
-// Removes every byte with code 32 or less from both ends.
-inline std::string_view Trim(std::string_view raw) noexcept {
-  const char* b = raw.data();
-  const char* e = b + raw.size();
-  while (b != e && static_cast<unsigned char>(*b) <= 32) ++b;
-  while (e != b && static_cast<unsigned char>(e[-1]) <= 32) --e;
-  return {b, static_cast<std::size_t>(e - b)};
-}
-
 // If `p` (< end, pointing at '&') starts "&amp;", "&lt;", "&gt;", "&apos;" or "&quot;" (case-sensitive),
 // stores the character it stands for and returns the reference's length; else returns 0.
 std::size_t DecodeEntity(const char* p, const char* end, char& decoded) noexcept;

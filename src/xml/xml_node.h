@@ -83,7 +83,4 @@ class TtolXMLNode {
   std::uint32_t subtree_end_ = 0;
 };
 
-// True when `a` and `b` are equal with only A-Z and a-z folded.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept;
-
 }  // namespace quendra

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_text.h"
 #include "xml/xml_char_table.h"
 #include "xml/xml_content.h"
 
@@ -80,7 +81,7 @@ class XmlTokenizer {
     if (text_[lt] != '<') {
       const std::size_t found = xml_chars::Find(text_, '<', pos_);
       lt = found == std::string_view::npos ? n : found;
-      const std::string_view text = xml_content::Trim(text_.substr(pos_, lt - pos_));
+      const std::string_view text = TrimBlanks(text_.substr(pos_, lt - pos_));
       pos_ = lt;
       if (!text.empty()) {
         token = {XmlTokenKind::text, XmlTextSource::character_data, text,

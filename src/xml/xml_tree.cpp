@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/ascii_text.h"
 #include "xml/xml_char_table.h"
 #include "xml/xml_content.h"
 
@@ -136,7 +137,7 @@ void TtolXMLTree::Build(std::string_view text, XmlParseResult& result) {
 }
 
 std::uint32_t TtolXMLTree::AddElement(const XmlToken& token, std::uint32_t parent) {
-  const std::string_view content = xml_content::Trim(token.raw);
+  const std::string_view content = TrimBlanks(token.raw);
   const auto index = static_cast<std::uint32_t>(node_store_.size());
   const auto first_attribute = static_cast<std::uint32_t>(attribute_store_.size());
 
@@ -160,7 +161,7 @@ void TtolXMLTree::ReadAttributes(std::string_view content, std::size_t pos) {
     const std::size_t close = xml_chars::Find<true>(content, content[open], open + 1);
     if (close == kNone) return;
     TtolXMLAttribute& attribute = attribute_store_.emplace_back();
-    attribute.name_ = FoldSpaces(xml_content::Trim(content.substr(pos, equals - pos)), false);
+    attribute.name_ = FoldSpaces(TrimBlanks(content.substr(pos, equals - pos)), false);
     attribute.value_ = FoldSpaces(content.substr(open + 1, close - open - 1), true);
     pos = close + 1;
   }

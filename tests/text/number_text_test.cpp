@@ -140,15 +140,5 @@ TEST(ParseFloatText, OtherDecimalSeparator) {
   EXPECT_TRUE(std::signbit(*tiny_negative));
 }
 
-TEST(Trim, CountsControlCharactersAsBlanks) {
-  EXPECT_EQ(Trim("  abc\t"), "abc");
-  EXPECT_EQ(Trim(std::string("\0\x1F abc \x20\r\n", 9)), "abc");
-  EXPECT_EQ(TrimLeft("  abc "), "abc ");
-  EXPECT_EQ(TrimRight("  abc "), "  abc");
-  EXPECT_EQ(Trim("\x21x\x7F"), "\x21x\x7F");
-  EXPECT_EQ(Trim("   "), "");
-  EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");  // no-break space is no control character
-}
-
 }  // namespace
 }  // namespace quendra

@@ -28,16 +28,6 @@ std::string Lines(std::string_view raw, bool escapes, bool decode) {
   return std::string(xml_content::KeepLines(raw, escapes, decode, out.data()));
 }
 
-TEST(XmlContent, TrimRemovesCodesUpToSpace) {
-  EXPECT_EQ(xml_content::Trim(" \t\r\n\x01x y\x1f\x20"), "x y");
-  EXPECT_EQ(xml_content::Trim("\x7f"
-                              "x\xa0"),
-            "\x7f"
-            "x\xa0");
-  EXPECT_EQ(xml_content::Trim(" \x01 "), "");
-  EXPECT_EQ(xml_content::Trim(""), "");
-}
-
 TEST(XmlContent, FoldSpaces) {
   const RewriteCase cases[] = {
       {"plain", "plain"},

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii_text.h"
 #include "xml/xml_content.h"
 #include "xml/xml_tokenizer.h"
 
@@ -83,7 +84,7 @@ std::vector<std::string> TokenStrings(std::string_view input) {
     std::string_view content;
     switch (token.source) {
       case XmlTextSource::markup:
-        content = xml_content::FoldSpaces(xml_content::Trim(token.raw), false, scratch.data());
+        content = xml_content::FoldSpaces(TrimBlanks(token.raw), false, scratch.data());
         break;
       case XmlTextSource::character_data:
         content = xml_content::FoldSpaces(token.raw, false, scratch.data());

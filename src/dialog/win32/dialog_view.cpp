@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "component/ascii_text.h"
+#include "base/ascii_text.h"
 #include "component/text_numbers.h"
 #include "dialog/options_dialog_hook.h"
 #include "dialog/win32/dialog_window.h"
