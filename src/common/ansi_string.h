@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra {
 

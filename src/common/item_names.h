@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra {
 

@@ -1,5 +1,5 @@
 // Ordered lists of named variant values, shared with the host as live objects (layout in
-// include/quendra/plugin_api.h). The host creates the list of a call's inputs and this side reads and
+// include/quendra_api/plugin_api.h). The host creates the list of a call's inputs and this side reads and
 // writes it in place; this side hands its own output lists to the host by pointer. Names are matched without
 // regard to ASCII letter case; duplicates are allowed and lookups find the first match in their range.
 //
@@ -16,7 +16,7 @@
 #include "common/ansi_string.h"
 #include "common/item_names.h"
 #include "common/ole_variant.h"
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra {
 

@@ -1,6 +1,6 @@
 // The twelve exported functions of the library. Each forwards to the module base, which catches every failure.
 #include "plugin/plugin_exports.h"
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 #if defined(_WIN32)
 #define QUENDRA_EXPORT  // names and ordinals come from quendra.def

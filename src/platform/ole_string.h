@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra::platform {
 

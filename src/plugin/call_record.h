@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra {
 

@@ -1,5 +1,5 @@
 /* The public header is C: a host written in C compiles against it and fills a record with it. */
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 #include <stddef.h>
 #include <string.h>

@@ -13,7 +13,7 @@
 
 #include "host_session.h"
 #include "plugin_library.h"
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra::host {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra::platform {
 namespace {

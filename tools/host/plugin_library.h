@@ -7,7 +7,7 @@
 #include "common/params_list.h"
 #include "platform/module.h"
 #include "platform/window.h"
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra::host {
 

@@ -14,7 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "quendra/plugin_api.h"
+#include "quendra_api/plugin_api.h"
 
 namespace quendra::platform {
 
