@@ -93,7 +93,6 @@ class TfrmOption : public TForm {
   void BottomPanelResize();
 
   OptionsDialogHost& Host() { return host_; }
-  TranslationMapEditor& MapEditor() { return *map_editor_; }
   // The grid's "Delete item" button.
   TButton& DeleteButtonOf(const TStringGrid& grid) { return &grid == XMLs ? *btnDelXML : *btnDelFilter; }
 

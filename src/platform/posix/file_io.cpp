@@ -132,6 +132,33 @@ void remove_leftover_temporaries(int dir, const std::string& name) {
   ::closedir(entries);
 }
 
+// A new file in the folder, never one that is there already or a link; -1 with errno set when it cannot be.
+int create_exclusive(int dir, const std::string& name, mode_t mode) {
+  if (detail::fault_refuses_create()) {
+    errno = EROFS;
+    return -1;
+  }
+  return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// False with errno set when not all of `data` could be written.
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const std::size_t chunk = detail::fault_write_allowance(data.size());
+    if (chunk == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    const ssize_t n = ::write(fd, data.data(), chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 void write_file_atomically(const std::string& path, std::string_view data) {
@@ -155,33 +182,9 @@ void write_file_atomically(const std::string& path, std::string_view data) {
   const std::string temp_name =
       detail::temporary_file_name(name, static_cast<unsigned long>(::getpid()), counter.fetch_add(1));
   const std::string temp = (target_path.parent_path() / temp_name).string();
-  int fd = -1;
-  if (detail::fault_refuses_create()) {
-    errno = EROFS;
-  } else {
-    fd = ::openat(dir.get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  }
+  const int fd = create_exclusive(dir.get(), temp_name, mode);
   if (fd < 0) throw FileError(error_text("Cannot create", temp));
-  const char* p = data.data();
-  std::size_t left = data.size();
-  bool ok = true;
-  while (left > 0) {
-    const std::size_t chunk = detail::fault_write_allowance(left);
-    if (chunk == 0) {
-      errno = ENOSPC;
-      ok = false;
-      break;
-    }
-    const ssize_t n = ::write(fd, p, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  const bool ok = write_all(fd, data) && ::fsync(fd) == 0;
   const std::string failure = ok ? std::string() : error_text("Cannot write", temp);
   ::close(fd);
   if (!ok) {
