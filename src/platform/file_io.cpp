@@ -1,10 +1,11 @@
 #include "platform/file_io.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+
+#include "base/ascii_text.h"
 
 namespace quendra::platform {
 
@@ -48,12 +49,8 @@ std::optional<unsigned long> temporary_file_owner(std::string_view entry, std::s
                                                   bool ignore_case) {
   constexpr std::string_view kMark = ".tmp";
   if (entry.size() <= file.size() + kMark.size()) return std::nullopt;
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    const unsigned char a = static_cast<unsigned char>(entry[i]);
-    const unsigned char b = static_cast<unsigned char>(file[i]);
-    if (a != b && !(ignore_case && a < 128 && b < 128 && std::tolower(a) == std::tolower(b)))
-      return std::nullopt;
-  }
+  const std::string_view head = entry.substr(0, file.size());
+  if (ignore_case ? !SameTextAscii(head, file) : head != file) return std::nullopt;
   std::string_view rest = entry.substr(file.size());
   if (rest.substr(0, kMark.size()) != kMark) return std::nullopt;
   rest.remove_prefix(kMark.size());

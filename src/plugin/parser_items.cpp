@@ -1,5 +1,6 @@
 #include "plugin/parser_items.h"
 
+#include "base/ascii_text.h"
 #include "common/thread_containers.h"
 
 namespace quendra {
@@ -8,8 +9,8 @@ namespace {
 
 // The data type names in code order; the text form of parser items names a type by its position here.
 constexpr std::string_view kParamDataTypeNames[] = {
-    "String", "Memo",  "Bytes", "Blob", "Boolean", "Float",    "Smallint", "Word",    "Integer",
-    "Date",   "Time",  "DateTime", "DWord", "Byte", "Shortint", "Int64",  "Currency"};
+    "String", "Memo", "Bytes",    "Blob",  "Boolean", "Float",    "Smallint", "Word",    "Integer",
+    "Date",   "Time", "DateTime", "DWord", "Byte",    "Shortint", "Int64",    "Currency"};
 
 struct StandardItem {
   const char* name;
@@ -18,20 +19,14 @@ struct StandardItem {
 };
 
 constexpr StandardItem kStandardItems[] = {
-    {"FULL_DATA_PACKET", "Full data packet", 0},   {"DATA_PACKET", "Data packet", 0},
-    {"DATE_TIME_STAMP", "Datetime stamp", 11},     {"DATA_SOURCE_ID", "Data source ID", 8},
-    {"DATA_SOURCE_NAME", "Data source name", 0},   {"DATA_SOURCE_FULL_NAME", "Data source full name", 0},
+    {"FULL_DATA_PACKET", "Full data packet", 0},
+    {"DATA_PACKET", "Data packet", 0},
+    {"DATE_TIME_STAMP", "Datetime stamp", 11},
+    {"DATA_SOURCE_ID", "Data source ID", 8},
+    {"DATA_SOURCE_NAME", "Data source name", 0},
+    {"DATA_SOURCE_FULL_NAME", "Data source full name", 0},
     {"CLIENTID", "Client ID", 8},
 };
-
-bool equal_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -41,12 +36,12 @@ std::string_view ParamDataTypeName(TParamDataType type) {
 
 TParamDataType ParamDataTypeFromName(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kParamDataTypeNames); ++i)
-    if (equal_ascii_nocase(name, kParamDataTypeNames[i])) return static_cast<TParamDataType>(i);
+    if (SameTextAscii(name, kParamDataTypeNames[i])) return static_cast<TParamDataType>(i);
   return kNoDataType;
 }
 
 int ParserItemList::AddParserItem(std::string name, std::string description, std::string extra,
-                               TParamDataType type) {
+                                  TParamDataType type) {
   items_.push_back({std::move(name), std::move(description), type, std::move(extra)});
   return static_cast<int>(items_.size()) - 1;
 }
@@ -81,8 +76,8 @@ void ParserItemList::SetParserItemsText(std::string_view text, bool clear_first)
     if (!rest.empty()) fields.push_back(rest);  // an empty last field after a final "|" is dropped
     if (fields.size() < 2) continue;
     TParamDataType type = fields.size() > 2 ? ParamDataTypeFromName(fields[2]) : kNoDataType;
-    AddParserItem(std::string(fields[1]), std::string(fields[0]), fields.size() > 3 ? std::string(fields[3]) : "",
-                  type);
+    AddParserItem(std::string(fields[1]), std::string(fields[0]),
+                  fields.size() > 3 ? std::string(fields[3]) : "", type);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/ascii_text.h"
 #include "platform/file_io.h"
 
 namespace quendra::platform {
@@ -28,18 +29,6 @@ namespace {
 
 constexpr const char* kValuesFile = "%values";
 constexpr const char* kLockFile = "%lock";
-
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 void append_escaped(std::string& out, unsigned char c) {
   static const char* hex = "0123456789abcdef";
@@ -90,7 +79,7 @@ std::string unescape_field(std::string_view s) {
 std::string directory_name(std::string_view key_name) {
   std::string out;
   for (char ch : key_name) {
-    const auto c = static_cast<unsigned char>(lower(ch));
+    const auto c = static_cast<unsigned char>(AsciiLower(ch));
     const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ' ';
     if (plain) {
       out += static_cast<char>(c);
@@ -224,7 +213,7 @@ struct RegistryKey::Impl {
 
   const Value* find(const std::vector<Value>& values, std::string_view name) const {
     for (const Value& v : values) {
-      if (same_name(v.name, name)) return &v;
+      if (SameTextAscii(v.name, name)) return &v;
     }
     return nullptr;
   }
@@ -257,7 +246,7 @@ struct RegistryKey::Impl {
   void put(std::string_view name, RegistryValueType type, std::string data) {
     modify([&](std::vector<Value>& values) {
       for (Value& v : values) {
-        if (same_name(v.name, name)) {
+        if (SameTextAscii(v.name, name)) {
           v.type = type;
           v.data = std::move(data);
           return true;
@@ -337,7 +326,7 @@ void RegistryKey::write_string(std::string_view name, std::string_view value) {
 
 bool RegistryKey::delete_value(std::string_view name) {
   return impl_->modify([&](std::vector<Value>& values) {
-    return std::erase_if(values, [&](const Value& v) { return same_name(v.name, name); }) > 0;
+    return std::erase_if(values, [&](const Value& v) { return SameTextAscii(v.name, name); }) > 0;
   });
 }
 
