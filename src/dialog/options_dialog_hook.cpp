@@ -44,10 +44,10 @@ OptionsDialogHost HostOf(TaPlugin& module) {
   host.Location.OnSaveFailed = [&module](const std::string& failure) {
     module.AddLog(0, "The options dialog: " + failure);
   };
-  host.ModuleDir = module.ModuleDir;
-  host.ModuleFileName = module.ModuleFileName;
+  host.ModuleDir = module.ModuleDir();
+  host.ModuleFileName = module.ModuleFileName();
   host.Description = module.Description;
-  host.VersionText = module.VersionText;
+  host.VersionText = module.VersionText();
   host.CharacterList = module.CharacterList;
   host.SaveDialogBounds = [&module](const TBounds& b) { module.SaveDialogBounds(ToRect(b)); };
   host.DialogBoundsChanged = [&module](const TBounds& b) { return module.DialogBoundsChanged(ToRect(b)); };
@@ -74,7 +74,7 @@ bool RunOptionsDialog(TaPlugin& module, PPluginCallRec rec, OptionsDialogView vi
   form.FormCreate();
   TModalResult result = TModalResult::mrCancel;
   try {
-    result = view(form, module.OwnerForm.load());
+    result = view(form, module.OwnerForm());
   } catch (...) {
     // A view that failed half-way leaves the store as it was, apart from the bounds.
     form.Close(TModalResult::mrCancel);

@@ -18,7 +18,9 @@ std::string format_version(const std::array<uint16_t, 4>& v) {
 
 }  // namespace
 
-void RegisterTranslatorFactory(TranslatorFactory factory) { g_translator_factory.store(factory); }
+void RegisterTranslatorFactory(TranslatorFactory factory) {
+  g_translator_factory.store(factory);
+}
 
 TzelPlugin::TzelPlugin(PPluginCallRec) {
   // The library file does not change while loaded: read its version once.
@@ -29,124 +31,86 @@ TzelPlugin::TzelPlugin(PPluginCallRec) {
       return std::string();
     }
   }();
-  VersionText = version_text;
+  version_text_ = version_text;
   const std::string path = platform::own_module_path();
   const auto slash = path.find_last_of("\\/");
-  ModuleFileName = slash == std::string::npos ? path : path.substr(slash + 1);
+  module_file_name_ = slash == std::string::npos ? path : path.substr(slash + 1);
   // The module folder always ends in a backslash, as the settings and dialog code expect on every platform.
-  ModuleDir = slash == std::string::npos ? std::string() : path.substr(0, slash) + "\\";
+  module_dir_ = slash == std::string::npos ? std::string() : path.substr(0, slash) + "\\";
 
   if (TranslatorFactory factory = g_translator_factory.load()) {
     std::string language_file = std::filesystem::path(path).replace_extension(".lng").string();
-    Translator = factory(language_file);
-    if (Translator && Translator->HasLanguageFile()) Language = Translator->ReadFileLanguage();
+    translator_ = factory(language_file);
+    if (translator_ && translator_->HasLanguageFile()) language_ = translator_->ReadFileLanguage();
   }
 }
 
 TzelPlugin::~TzelPlugin() {
-  ParserItemsText.clear();
-  ParserItems.Clear();
+  parser_items_text_.clear();
+  parser_items_.Clear();
 }
 
 void TzelPlugin::AfterConstruction() {
-  if (Translator && Translator->HasLanguageFile()) ApplyLanguage();
+  if (translator_ && translator_->HasLanguageFile()) ApplyLanguage();
 }
 
 TModuleTypes TzelPlugin::ModuleStateSet() const {
   uint8_t bits = 0;
   for (int t = 0; t < kModuleTypeCount; ++t)
-    if (ModuleState[t].load()) bits |= static_cast<uint8_t>(1u << t);
+    if (module_state_[t].load()) bits |= static_cast<uint8_t>(1u << t);
   return TModuleTypes::from_bits(bits);
-}
-
-// ---- log channel ----
-
-std::string TzelPlugin::FormatLogLine(int msg_type, std::string_view text) const {
-  std::string line;
-  line.reserve(1 + LogTitle.size() + 2 + text.size());
-  line += static_cast<char>(msg_type + 1);
-  if (!LogTitle.empty()) {
-    line += LogTitle;
-    line += ". ";
-  }
-  for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
-  return line;
-}
-
-bool TzelPlugin::send_log_text(uintptr_t tag, const std::string& text) const {
-  return platform::send_copy_data(LogWindow.load(), static_cast<uintptr_t>(SenderID), tag, text.data(),
-                                  static_cast<uint32_t>(text.size()), kLogSendTimeoutMs);
-}
-
-void TzelPlugin::AddLog(int msg_type, std::string_view text) noexcept {
-  try {
-    if (!LogWindow.load()) return;
-    std::string waiting = LogBuffer.with_lock([](TThreadStringList::List& lines) {
-      std::string block = TThreadStringList::JoinLines(lines);
-      lines.clear();
-      return block;
-    });
-    if (!waiting.empty() && !send_log_text(QUENDRA_COPYDATA_LOG_BLOCK, waiting)) {
-      // Undelivered lines go back in front of anything other threads buffered meanwhile.
-      LogBuffer.with_lock([&](TThreadStringList::List& lines) {
-        auto old = TThreadStringList::SplitLines(waiting);
-        lines.insert(lines.begin(), old.begin(), old.end());
-      });
-      AddLogBuffered(msg_type, text);
-      return;
-    }
-    if (!send_log_text(QUENDRA_COPYDATA_LOG_LINE, FormatLogLine(msg_type, text))) AddLogBuffered(msg_type, text);
-  } catch (...) {
-  }
-}
-
-void TzelPlugin::AddLogBuffered(int msg_type, std::string_view text) noexcept {
-  try {
-    if (!LogWindow.load()) return;
-    std::string line = FormatLogLine(msg_type, text);
-    LogBuffer.with_lock([&](TThreadStringList::List& lines) {
-      lines.push_back(std::move(line));
-      if (lines.size() > kLogBufferLines) lines.erase(lines.begin(), lines.end() - kLogBufferLines);
-    });
-    NotifyLogWaiting();
-  } catch (...) {
-  }
-}
-
-void TzelPlugin::NotifyLogWaiting() noexcept {
-  try {
-    platform::WindowHandle window = LogWindow.load();
-    if (!window) return;
-    if (!platform::post_message(window, QUENDRA_WM_LOG_WAITING, static_cast<uintptr_t>(SenderID), 0))
-      platform::send_message_timeout(window, QUENDRA_WM_LOG_WAITING, static_cast<uintptr_t>(SenderID), 0,
-                                     kLogSendTimeoutMs);
-  } catch (...) {
-  }
 }
 
 // ---- language ----
 
+std::string TzelPlugin::Language() const {
+  std::lock_guard lock(language_mutex_);
+  return language_;
+}
+
+bool TzelPlugin::LanguageApplied() const {
+  std::lock_guard lock(language_mutex_);
+  return language_applied_;
+}
+
+std::string TzelPlugin::LanguageOrNone() {
+  std::lock_guard lock(language_mutex_);
+  if (language_.empty()) language_ = "NONE";
+  return language_;
+}
+
+void TzelPlugin::SetLanguage(std::string code) {
+  std::lock_guard lock(language_mutex_);
+  language_ = std::move(code);
+}
+
+void TzelPlugin::UseTranslator(std::unique_ptr<PluginTranslator> translator) {
+  std::lock_guard lock(language_mutex_);
+  translator_ = std::move(translator);
+}
+
 void TzelPlugin::TranslateComponentTexts() {
-  if (Language.empty()) Language = "NONE";
-  if (Translator) Translator->TranslateModule(*this, Language, "EN");
+  std::lock_guard lock(language_mutex_);
+  if (language_.empty()) language_ = "NONE";
+  if (translator_) translator_->TranslateModule(*this, language_, "EN");
 }
 
 void TzelPlugin::ApplyLanguage() {
   std::lock_guard lock(language_mutex_);
-  if (LanguageApplied || Language.empty()) return;
+  if (language_applied_ || language_.empty()) return;
   struct MarkApplied {
     bool& flag;
     ~MarkApplied() { flag = true; }
-  } mark{LanguageApplied};
+  } mark{language_applied_};
   TranslateComponentTexts();
 }
 
 void TzelPlugin::ChangeLanguage(const std::string& code) {
   {
     std::lock_guard lock(language_mutex_);
-    if (code.empty() || Language.empty() || code == Language) return;
-    Language = code;
-    LanguageApplied = false;
+    if (code.empty() || language_.empty() || code == language_) return;
+    language_ = code;
+    language_applied_ = false;
     ApplyLanguage();
   }
   try {
@@ -159,7 +123,8 @@ void TzelPlugin::ChangeLanguage(const std::string& code) {
 
 bool TzelPlugin::CenterOnOwner(platform::WindowRect& form) const {
   platform::WindowRect owner;
-  if (!OwnerForm.load() || !platform::get_window_rect(OwnerForm.load(), owner)) return false;
+  const platform::WindowHandle owner_form = owner_form_.load();
+  if (!owner_form || !platform::get_window_rect(owner_form, owner)) return false;
   const int32_t width = form.right - form.left, height = form.bottom - form.top;
   form.left = owner.left + ((owner.right - owner.left) - width) / 2;
   form.top = owner.top + ((owner.bottom - owner.top) - height) / 2;
@@ -168,9 +133,18 @@ bool TzelPlugin::CenterOnOwner(platform::WindowRect& form) const {
   return true;
 }
 
+void TzelPlugin::SaveDialogBounds(const platform::WindowRect& form) {
+  std::lock_guard lock(placement_mutex_);
+  dialog_bounds_ = form;
+}
+
 bool TzelPlugin::DialogBoundsChanged(const platform::WindowRect& form) const {
-  const auto& b = DialogBounds;
-  if (!OwnerForm.load() || (b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0)) return false;
+  platform::WindowRect b;
+  {
+    std::lock_guard lock(placement_mutex_);
+    b = dialog_bounds_;
+  }
+  if (!owner_form_.load() || (b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0)) return false;
   return form.left != b.left || form.top != b.top || form.right != b.right || form.bottom != b.bottom;
 }
 

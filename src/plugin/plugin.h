@@ -1,9 +1,11 @@
-// TzelPlugin: the base of every module instance the exports talk to. It holds what the host protocol needs per
-// instance (identity, settings location, load state, role flags, output and event rows, the log channel,
+// TzelPlugin: the base of every module instance the exports talk to. It holds what the host protocol needs
+// per instance (identity, settings location, load state, role flags, output and event rows, the log channel,
 // parser items, the host's data sources) and the events through which a concrete module does the work.
 //
-// Threads: commands run one at a time under CommandLock and write the host-given fields; data calls may run
-// on any thread at the same time and only read them. The log operations may run on any thread.
+// Threads: commands run one at a time under the command lock; data calls may run on any thread at the same
+// time; ShowOptionsDialog runs outside both. The run-time state is kept in small groups, each private and
+// each saying which lock guards it. The published properties and events are set by the concrete module's
+// constructor before the instance is shared, and only read afterwards.
 #pragma once
 
 #include <atomic>
@@ -23,12 +25,18 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "plugin/call_record.h"
+#include "plugin/data_call_gate.h"
+#include "plugin/host_entry_points.h"
+#include "plugin/host_location.h"
+#include "plugin/log_channel.h"
 #include "plugin/parser_items.h"
 #include "plugin/thread_rows.h"
 
 namespace quendra {
 
 class TzelPlugin;
+using PluginPtr = std::shared_ptr<TzelPlugin>;
+PluginPtr FindPlugin(PPluginCallRec rec);
 
 struct TConfigDataSource {
   int32_t ID = 0;
@@ -54,14 +62,11 @@ class PluginTranslator {
 using TranslatorFactory = std::unique_ptr<PluginTranslator> (*)(const std::string& language_file);
 void RegisterTranslatorFactory(TranslatorFactory factory);
 
-constexpr int kLogBufferLines = 100;
-constexpr uint32_t kLogSendTimeoutMs = 1000;
-
 class TzelPlugin {
  public:
   using CommandEvent = std::function<void(TzelPlugin& sender, PPluginCallRec rec, int32_t& result)>;
-  using CustomCommandEvent =
-      std::function<void(TzelPlugin& sender, const std::string& command, PPluginCallRec rec, int32_t& result)>;
+  using CustomCommandEvent = std::function<void(TzelPlugin& sender, const std::string& command,
+                                                PPluginCallRec rec, int32_t& result)>;
   using NotifyEvent = std::function<void(TzelPlugin& sender)>;
 
   explicit TzelPlugin(PPluginCallRec rec);
@@ -99,70 +104,77 @@ class TzelPlugin {
   NotifyEvent OnBeforeGetParserItems;
   NotifyEvent OnChangeLanguage;
 
-  // Run-time state.
-  uint32_t Handle = 0;
-  int32_t SenderID = 0;
-  std::atomic<int32_t> LoadCount{0};
-  std::atomic<bool> Unloaded{false};
-  std::atomic<bool> Busy{false};
-  // Data calls inside the instance right now. UNLOAD waits for them before it frees what they hand out.
-  std::atomic<int32_t> RunningDataCalls{0};
-  struct DataCallScope {
-    explicit DataCallScope(TzelPlugin& p) : plugin(p) { plugin.RunningDataCalls.fetch_add(1); }
-    ~DataCallScope() { plugin.RunningDataCalls.fetch_sub(1); }
-    DataCallScope(const DataCallScope&) = delete;
-    DataCallScope& operator=(const DataCallScope&) = delete;
-    TzelPlugin& plugin;
-  };
-  std::recursive_mutex CommandLock;
-  std::atomic<int32_t> CommandDepth{0};
-  std::atomic<bool> ModuleState[kModuleTypeCount] = {};
-  std::string RegistryPath, INISectionPrefix, INIFile;
-  // The registry root tried first, and the one tried when the first cannot be opened.
-  platform::RegistryRoot RegistryRoot = platform::RegistryRoot::LocalMachine;
-  platform::RegistryRoot SecondRegistryRoot = platform::RegistryRoot::CurrentUser;
-  std::string ApplicationName;
-  platform::ModuleHandle HostModule = 0;
-  void* HostSendData = nullptr;  // "fSendData", "fSendString", "fSendByte" of the host module, or null
-  void* HostSendString = nullptr;
-  void* HostSendByte = nullptr;
-  std::atomic<platform::WindowHandle> OwnerForm{0};
-  std::atomic<platform::WindowHandle> LogWindow{0};
-  ThreadRows OutputRows;
-  std::unique_ptr<TzelRowsParamsList, ListDeleter<TzelRowsParamsList>> EventRows;
-  TThreadStringList LogBuffer;
-  TzelPluginCustomCmdList CustomCommands;
-  ParserItemList ParserItems;
-  std::string ParserItemsText;
-  std::vector<TConfigDataSource> ConfigDataSources;
-  std::string ModuleDir, ModuleFileName, VersionText;
-  std::string Language = "EN";
-  bool LanguageApplied = false;
-  platform::WindowRect DialogBounds;
-  std::unique_ptr<PluginTranslator> Translator;
+  // Identity: the key the registry finds the instance by, set once before the instance is shared.
+  uint32_t Handle() const { return handle_; }
 
-  bool IsModuleActive(TModuleType type) const { return ModuleState[static_cast<int>(type)].load(); }
+  // Load state and the gate of the data calls (lock rule in data_call_gate.h).
+  DataCallGate& Gate() { return gate_; }
+  const DataCallGate& Gate() const { return gate_; }
+
+  // The settings location the host named (lock rule in host_location.h), read as a copy.
+  HostLocation HostLocationCopy() const { return location_.Get(); }
+  std::string RegistryPath() const { return location_.RegistryPath(); }
+  std::string INIFile() const { return location_.INIFile(); }
+  // Records a whole location at once, as LOAD does (a host in miniature uses it without LOAD).
+  void SetHostLocation(HostLocation location) { location_.Set(std::move(location)); }
+
+  // The host's module and entry points (lock rule in host_entry_points.h).
+  const HostEntryPoints& Host() const { return host_; }
+
+  // The log channel (lock rule in log_channel.h). AddLog is the one way any part of a module reports.
+  LogChannel& Log() { return log_; }
+  void AddLog(int msg_type, std::string_view text) noexcept { log_.Add(msg_type, text); }
+  void AddLogBuffered(int msg_type, std::string_view text) noexcept { log_.AddBuffered(msg_type, text); }
+
+  // Roles switched on by SET-STATE; atomics, written by commands, read on any thread.
+  bool IsModuleActive(TModuleType type) const { return module_state_[static_cast<int>(type)].load(); }
   TModuleTypes ModuleStateSet() const;
 
-  // Log channel: deliver at once to LogWindow, fall back to the buffer the host drains with GetLogEx.
-  void AddLog(int msg_type, std::string_view text) noexcept;
-  void AddLogBuffered(int msg_type, std::string_view text) noexcept;
-  void NotifyLogWaiting() noexcept;
-  std::string FormatLogLine(int msg_type, std::string_view text) const;
+  // Output rows (one list per host thread) and event rows. Created by LOAD and freed by UNLOAD under the
+  // command lock, UNLOAD only once the running data calls have left the gate; data calls use them inside it.
+  ThreadRows& OutputRows() { return output_rows_; }
+  TzelRowsParamsList* EventRows() const { return event_rows_.get(); }
 
-  // Language.
+  // Command state: written only by commands, under the command lock; the concrete module's command handlers
+  // use it there.
+  ParserItemList& ParserItems() { return parser_items_; }
+  const std::string& ParserItemsText() const { return parser_items_text_; }
+  const std::vector<TConfigDataSource>& ConfigDataSources() const { return config_data_sources_; }
+  TzelPluginCustomCmdList& CustomCommands() { return custom_commands_; }
+  // Commands of this instance running on the calling thread's stack right now (0 or 1).
+  int32_t CommandDepth() const { return command_depth_.load(); }
+
+  // The library file, fixed at construction.
+  const std::string& ModuleDir() const { return module_dir_; }  // with a trailing backslash
+  const std::string& ModuleFileName() const { return module_file_name_; }
+  const std::string& VersionText() const { return version_text_; }
+
+  // Language, guarded by the language lock: the code is read as a copy.
+  std::string Language() const;
+  bool LanguageApplied() const;
+  // The code the texts are translated into; an empty code becomes "NONE" first.
+  std::string LanguageOrNone();
+  // Sets the code without translating anything (the translation follows with ApplyLanguage).
+  void SetLanguage(std::string code);
+  // The translator made at construction (null without a translator factory); it lives as long as the
+  // instance.
+  PluginTranslator* Translator() const { return translator_.get(); }
+  void UseTranslator(std::unique_ptr<PluginTranslator> translator);
   void TranslateComponentTexts();
   void ApplyLanguage();
   void ChangeLanguage(const std::string& code);
 
-  // Dialog placement.
+  // Dialog placement: the owner window is an atomic set by commands and ShowOptionsDialog; the remembered
+  // bounds are guarded by the placement lock.
+  platform::WindowHandle OwnerForm() const { return owner_form_.load(); }
+  void SetOwnerForm(platform::WindowHandle owner) { owner_form_.store(owner); }
   bool CenterOnOwner(platform::WindowRect& form) const;
-  void SaveDialogBounds(const platform::WindowRect& form) { DialogBounds = form; }
+  void SaveDialogBounds(const platform::WindowRect& form);
   bool DialogBoundsChanged(const platform::WindowRect& form) const;
 
   // Commands (ExecutePluginCommand after the record and list checks).
   int32_t ExecuteCommand(const std::string& command, PPluginCallRec rec);
-  // INI-FILE of a list, empty when missing; with `store` it also becomes INIFile.
+  // INI-FILE of a list, empty when missing; with `store` it also becomes the location's INI file.
   std::string ReadIniFileParam(const TzelParamsList* params, bool store);
   void ReadLanguageParam(const TzelParamsList* params);
 
@@ -172,14 +184,40 @@ class TzelPlugin {
   int32_t GetEventsCall(PPluginCallRec rec);
 
  private:
+  friend PluginPtr FindPlugin(PPluginCallRec rec);
+
   int32_t LoadModule(PPluginCallRec rec);
   int32_t UnloadModule(PPluginCallRec rec);
   int32_t SetState(PPluginCallRec rec);
   int32_t SettingsNow(PPluginCallRec rec, bool load);
-  bool WaitForDataCalls();
-  bool send_log_text(uintptr_t tag, const std::string& text) const;
 
-  std::recursive_mutex language_mutex_;
+  uint32_t handle_ = 0;
+  DataCallGate gate_;
+  SharedHostLocation location_;
+  HostEntryPoints host_;
+  LogChannel log_{LogTitle};
+  std::atomic<bool> module_state_[kModuleTypeCount] = {};
+  ThreadRows output_rows_;
+  std::unique_ptr<TzelRowsParamsList, ListDeleter<TzelRowsParamsList>> event_rows_;
+
+  // Commands run one at a time: the lock is held for the whole command.
+  std::recursive_mutex command_lock_;
+  std::atomic<int32_t> command_depth_{0};
+  ParserItemList parser_items_;
+  std::string parser_items_text_;
+  std::vector<TConfigDataSource> config_data_sources_;
+  TzelPluginCustomCmdList custom_commands_;
+
+  std::string module_dir_, module_file_name_, version_text_;
+
+  mutable std::recursive_mutex language_mutex_;
+  std::string language_ = "EN";
+  bool language_applied_ = false;
+  std::unique_ptr<PluginTranslator> translator_;
+
+  std::atomic<platform::WindowHandle> owner_form_{0};
+  mutable std::mutex placement_mutex_;
+  platform::WindowRect dialog_bounds_;
 };
 
 // The standard named values put in front of a packet's parsed values; returns how many were appended.

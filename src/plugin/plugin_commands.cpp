@@ -4,15 +4,11 @@
 
 #include "base/ascii_text.h"
 #include "common/errors.h"
-#include "platform/clock.h"
 #include "plugin/plugin.h"
 
 namespace quendra {
 
 namespace {
-
-// Hosts sharing the library share one icon; without an application icon only the count is kept.
-std::atomic<int32_t> g_icon_users{0};
 
 TzelParamsList* params_of(PPluginCallRec rec) {
   return TzelParamsList::from(rec->Params);
@@ -33,7 +29,7 @@ int32_t decimal_or_minus_one(std::string_view field) {
 
 std::string TzelPlugin::ReadIniFileParam(const TzelParamsList* params, bool store) {
   std::string file = text_or_empty(params, "INI-FILE");
-  if (store && params) INIFile = file;
+  if (store && params) location_.SetINIFile(file);
   return file;
 }
 
@@ -43,29 +39,29 @@ void TzelPlugin::ReadLanguageParam(const TzelParamsList* params) {
 }
 
 int32_t TzelPlugin::ExecuteCommand(const std::string& command, PPluginCallRec rec) {
-  std::lock_guard lock(CommandLock);
-  if (CommandDepth.fetch_add(1) + 1 != 1) {
+  std::lock_guard lock(command_lock_);
+  if (command_depth_.fetch_add(1) + 1 != 1) {
     // A command of this instance is already running on this thread: its handler called back into us.
-    CommandDepth.fetch_sub(1);
+    command_depth_.fetch_sub(1);
     throw AssertionFailure(kPluginModuleUnit);
   }
   struct DepthGuard {
     std::atomic<int32_t>& depth;
     ~DepthGuard() { depth.fetch_sub(1); }
-  } depth_guard{CommandDepth};
+  } depth_guard{command_depth_};
 
   TzelParamsList* params = params_of(rec);
   ReadLanguageParam(params);
   if (auto window = params->integer("MessagesProcessorHandle"))
-    LogWindow.store(static_cast<platform::WindowHandle>(*window));
-  if (auto owner = params->integer("OWNERFORM")) OwnerForm.store(static_cast<platform::WindowHandle>(*owner));
+    log_.SetWindow(static_cast<platform::WindowHandle>(*window));
+  if (auto owner = params->integer("OWNERFORM")) SetOwnerForm(static_cast<platform::WindowHandle>(*owner));
 
   if (command == "LOAD") return LoadModule(rec);
   if (command == "UNLOAD") return UnloadModule(rec);
   if (command == "SET-ITEMS") {
     OleVariant items = params->GetValue("ITEMS");
     if (!items.is_text()) return QUENDRA_INVALID;
-    ParserItems.SetParserItemsText(items.to_ansi(), true);
+    parser_items_.SetParserItemsText(items.to_ansi(), true);
     if (OnSetParserItems) OnSetParserItems(*this);
     return 0;
   }
@@ -74,8 +70,8 @@ int32_t TzelPlugin::ExecuteCommand(const std::string& command, PPluginCallRec re
     TzelParamsListItem* result = params->FindItem("RESULT");
     if (!result) return QUENDRA_INVALID;
     if (OnBeforeGetParserItems) OnBeforeGetParserItems(*this);
-    ParserItemsText = ParserItems.GetParserItemsText();
-    result->SetItemValue(OleVariant::from_ansi_as_wide(ParserItemsText));
+    parser_items_text_ = parser_items_.GetParserItemsText();
+    result->SetItemValue(OleVariant::from_ansi_as_wide(parser_items_text_));
     return 0;
   }
   if (command == "EVENTS-SUPPORT") {
@@ -109,26 +105,22 @@ int32_t TzelPlugin::ExecuteCommand(const std::string& command, PPluginCallRec re
 
 int32_t TzelPlugin::LoadModule(PPluginCallRec rec) {
   try {
-    if (LoadCount.fetch_add(1) + 1 > 1) return 0;
+    if (gate_.AddLoad() > 1) return 0;
     TzelParamsList* params = params_of(rec);
-    SenderID = rec->SenderID;
-    RegistryPath = text_or_empty(params, "RegistryPath");
-    INISectionPrefix = text_or_empty(params, "INISectionPrefix");
-    if (auto host = params->integer("HANDLE")) HostModule = static_cast<platform::ModuleHandle>(*host);
-    ApplicationName = text_or_empty(params, "ApplicationName");
-    if (!HostModule && !ApplicationName.empty()) HostModule = platform::find_loaded_module(ApplicationName);
-    INIFile = text_or_empty(params, "INI-FILE");
-    OutputRows.create();
-    if (!EventRows) EventRows.reset(TzelRowsParamsList::create());
-
-    HostSendData = HostSendString = HostSendByte = nullptr;
-    if (HostModule) {
-      g_icon_users.fetch_add(1);
-      HostSendData = platform::find_entry_point(HostModule, "fSendData");
-      HostSendString = platform::find_entry_point(HostModule, "fSendString");
-      HostSendByte = platform::find_entry_point(HostModule, "fSendByte");
-    }
-    Unloaded.store(false);
+    log_.SetSenderID(rec->SenderID);
+    std::string registry_path = text_or_empty(params, "RegistryPath");
+    std::string section_prefix = text_or_empty(params, "INISectionPrefix");
+    platform::ModuleHandle host_module = host_.Module();
+    if (auto host = params->integer("HANDLE")) host_module = static_cast<platform::ModuleHandle>(*host);
+    std::string application_name = text_or_empty(params, "ApplicationName");
+    if (!host_module && !application_name.empty())
+      host_module = platform::find_loaded_module(application_name);
+    location_.SetLoaded(std::move(registry_path), std::move(section_prefix),
+                        text_or_empty(params, "INI-FILE"), std::move(application_name));
+    output_rows_.create();
+    if (!event_rows_) event_rows_.reset(TzelRowsParamsList::create());
+    host_.Take(host_module);
+    gate_.SetUnloaded(false);
     int32_t result = 0;
     if (OnLoad) OnLoad(*this, rec, result);
     return result;
@@ -139,15 +131,15 @@ int32_t TzelPlugin::LoadModule(PPluginCallRec rec) {
 
 int32_t TzelPlugin::UnloadModule(PPluginCallRec rec) {
   try {
-    int32_t count = LoadCount.fetch_sub(1) - 1;
+    int32_t count = gate_.RemoveLoad();
     if (count < 0) {
-      LoadCount.store(0);
+      gate_.ResetLoadCount();
       return 0;
     }
     if (count > 0) return 0;
-    if (HostModule) g_icon_users.fetch_sub(1);
-    Unloaded.store(true);
-    for (auto& state : ModuleState) state.store(false);
+    host_.ReleaseIcon();
+    gate_.SetUnloaded(true);
+    for (auto& state : module_state_) state.store(false);
 
     auto swallow = [](auto&& step) {
       try {
@@ -156,8 +148,8 @@ int32_t TzelPlugin::UnloadModule(PPluginCallRec rec) {
       }
     };
     std::string ini_file = ReadIniFileParam(params_of(rec), false);
-    if (ini_file != INIFile) {
-      INIFile = ini_file;
+    if (ini_file != location_.INIFile()) {
+      location_.SetINIFile(ini_file);
       swallow([&] {
         if (OnSaveSettingsNow) OnSaveSettingsNow(*this);
       });
@@ -169,33 +161,23 @@ int32_t TzelPlugin::UnloadModule(PPluginCallRec rec) {
     // Data calls already inside may still be filling or handing out the row lists: let them finish first.
     // New ones are refused since Unloaded is set. If one never ends, the lists stay (freed with the
     // instance) rather than vanish under it.
-    if (WaitForDataCalls()) {
-      swallow([&] { OutputRows.reset(); });
-      swallow([&] { EventRows.reset(); });
+    constexpr uint32_t kDataCallsWaitMs = 30000;
+    if (gate_.WaitForDataCalls(kDataCallsWaitMs)) {
+      swallow([&] { output_rows_.reset(); });
+      swallow([&] { event_rows_.reset(); });
     }
-    HostModule = 0;
-    LogWindow.store(0);
+    host_.ForgetModule();
+    log_.SetWindow(0);
     return result;
   } catch (...) {
     return QUENDRA_FAILED;
   }
 }
 
-bool TzelPlugin::WaitForDataCalls() {
-  constexpr uint32_t kWaitMs = 30000;
-  const uint32_t start = platform::tick_count();
-  while (RunningDataCalls.load() > 0) {
-    if (platform::tick_count() - start >= kWaitMs) return false;
-    platform::pump_messages();  // a running call may be logging to a window of this thread
-    platform::sleep_ms(1);
-  }
-  return true;
-}
-
 int32_t TzelPlugin::SetState(PPluginCallRec rec) {
   TzelParamsList* params = params_of(rec);
   if (auto sources = params->text("DATA-SOURCES-IN-CFG")) {
-    ConfigDataSources.clear();
+    config_data_sources_.clear();
     for (const std::string& line : TThreadStringList::SplitLines(*sources)) {
       std::string_view fields[3];
       std::string_view rest = line;
@@ -206,7 +188,7 @@ int32_t TzelPlugin::SetState(PPluginCallRec rec) {
       }
       int32_t id = decimal_or_minus_one(fields[0]);
       if (id == -1) continue;
-      ConfigDataSources.push_back({id, std::string(fields[1]), std::string(fields[2])});
+      config_data_sources_.push_back({id, std::string(fields[1]), std::string(fields[2])});
     }
   }
   OleVariant result_value = params->GetValue("RESULT");
@@ -215,22 +197,22 @@ int32_t TzelPlugin::SetState(PPluginCallRec rec) {
   if (!state) throw std::invalid_argument("RESULT is not an integer");
   const TModuleTypes types = TModuleTypes::from_bits(rec->ModuleTypes);
   for (int t = 0; t < kModuleTypeCount; ++t)
-    if (types.contains(static_cast<TModuleType>(t))) ModuleState[t].store(*state == 1);
+    if (types.contains(static_cast<TModuleType>(t))) module_state_[t].store(*state == 1);
   if (OnStateChanged) OnStateChanged(*this, types);
   return 0;
 }
 
 int32_t TzelPlugin::SettingsNow(PPluginCallRec rec, bool load) {
-  const std::string remembered = INIFile;
+  const std::string remembered = location_.INIFile();
   struct Restore {
-    std::string& target;
+    SharedHostLocation& location;
     const std::string& value;
-    ~Restore() { target = value; }
-  } restore{INIFile, remembered};
-  INIFile = ReadIniFileParam(params_of(rec), false);
+    ~Restore() { location.SetINIFile(value); }
+  } restore{location_, remembered};
+  location_.SetINIFile(ReadIniFileParam(params_of(rec), false));
   if (load) {
     if (OnLoadSettingsNow) OnLoadSettingsNow(*this);
-    INIFile = remembered;
+    location_.SetINIFile(remembered);
   }
   if (OnSaveSettingsNow) OnSaveSettingsNow(*this);
   return 0;

@@ -40,7 +40,7 @@ int32_t TzelPlugin::ProcessDataCall(PPluginCallRec rec) {
       }
       if (run) {
         if (OnProcessData) OnProcessData(*this, rec, result);
-        if (TzelRowsParamsList* rows = OutputRows.get(); rows && !rows->empty()) {
+        if (TzelRowsParamsList* rows = output_rows_.get(); rows && !rows->empty()) {
           rec->ResultType = QUENDRA_DT_PARAMS_LIST;
           rec->ResultValue = reinterpret_cast<intptr_t>(rows);
         }
@@ -66,7 +66,7 @@ int32_t TzelPlugin::GetDataCall(PPluginCallRec rec) {
   rec->Data = nullptr;
   try {
     if (OnGetData) OnGetData(*this, rec, result);
-    TzelRowsParamsList* rows = OutputRows.get();
+    TzelRowsParamsList* rows = output_rows_.get();
     if (!rows) throw std::logic_error("no output rows before LOAD");
     if (!rows->empty()) {
       rec->ResultType = QUENDRA_DT_PARAMS_LIST;
@@ -81,12 +81,12 @@ int32_t TzelPlugin::GetDataCall(PPluginCallRec rec) {
 }
 
 int32_t TzelPlugin::GetEventsCall(PPluginCallRec rec) {
-  if (!EventRows) throw std::logic_error("no event rows before LOAD");
-  if (rec->ResultValue == reinterpret_cast<intptr_t>(EventRows.get())) {
-    EventRows->Clear();
+  if (!event_rows_) throw std::logic_error("no event rows before LOAD");
+  if (rec->ResultValue == reinterpret_cast<intptr_t>(event_rows_.get())) {
+    event_rows_->Clear();
   } else {
     rec->ResultType = QUENDRA_DT_PARAMS_LIST;
-    rec->ResultValue = reinterpret_cast<intptr_t>(EventRows.get());
+    rec->ResultValue = reinterpret_cast<intptr_t>(event_rows_.get());
   }
   return 0;
 }

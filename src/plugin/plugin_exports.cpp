@@ -5,7 +5,6 @@
 
 #include "common/errors.h"
 #include "plugin/plugin_registry.h"
-#include "plugin/wait_for_flags.h"
 
 namespace quendra::exports {
 
@@ -29,15 +28,15 @@ int32_t guarded_data_call(PPluginCallRec rec, bool clear_result, Step step) noex
   PluginPtr plugin = find(rec);
   if (!plugin) return QUENDRA_INVALID;
   try {
-    if (!WaitForFlags(kBusyWaitMs, {&plugin->Busy, &plugin->Unloaded}, false)) return QUENDRA_INVALID;
+    if (!plugin->Gate().WaitUntilEnterable(kBusyWaitMs)) return QUENDRA_INVALID;
   } catch (...) {
     return QUENDRA_INVALID;
   }
   // Counted before the Unloaded check, so an UNLOAD that sets the flag either refuses this call or waits for
   // it.
-  TzelPlugin::DataCallScope running(*plugin);
-  if (plugin->Unloaded.load()) return QUENDRA_INVALID;
-  plugin->Busy.store(true);
+  DataCallGate::Scope running(plugin->Gate());
+  if (plugin->Gate().Unloaded()) return QUENDRA_INVALID;
+  plugin->Gate().SetBusy(true);
   if (clear_result) rec->ResultValue = 0;
   int32_t result;
   try {
@@ -45,7 +44,7 @@ int32_t guarded_data_call(PPluginCallRec rec, bool clear_result, Step step) noex
   } catch (...) {
     result = QUENDRA_FAILED;
   }
-  plugin->Busy.store(false);
+  plugin->Gate().SetBusy(false);
   return result;
 }
 
@@ -79,7 +78,7 @@ int32_t text_export(PPluginCallRec rec, Build build) noexcept {
 int32_t GetLogEx(PPluginCallRec rec) noexcept {
   return text_export(rec, [&](TzelPlugin& plugin) {
     // The buffer stays locked from reading to clearing, so no line is lost or sent twice.
-    return plugin.LogBuffer.with_lock([&](TThreadStringList::List& lines) {
+    return plugin.Log().Buffer().with_lock([&](TThreadStringList::List& lines) {
       std::string text = TThreadStringList::JoinLines(lines);
       if (!text.empty() && rec->DataSize == 0) {
         rec->ResultValue = static_cast<intptr_t>(text.size());
@@ -96,7 +95,7 @@ int32_t GetLogEx(PPluginCallRec rec) noexcept {
 int32_t GetCustomCommands(PPluginCallRec rec) noexcept {
   return text_export(rec, [&](TzelPlugin& plugin) {
     if (!plugin.ModuleType.contains(TModuleType::mttMenuExt)) return 0;
-    return copy_text_out(rec, plugin.CustomCommands.GetCustomCommandsText());
+    return copy_text_out(rec, plugin.CustomCommands().GetCustomCommandsText());
   });
 }
 
@@ -132,7 +131,7 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
       plugin->ReadIniFileParam(params, true);
       plugin->ReadLanguageParam(params);
       if (auto owner = params->integer("OWNERFORM"))
-        plugin->OwnerForm.store(static_cast<platform::WindowHandle>(*owner));
+        plugin->SetOwnerForm(static_cast<platform::WindowHandle>(*owner));
     }
     bool success = false;
     try {
@@ -141,9 +140,9 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
     }
     rec->ResultValue = success ? 1 : 0;
     if (!success) return;
+    const std::string registry_path = plugin->RegistryPath();
     ForEachPlugin([&](TzelPlugin& sibling) {
-      if (&sibling == plugin.get() || sibling.RegistryPath != plugin->RegistryPath ||
-          !sibling.OnLoadSettingsNow)
+      if (&sibling == plugin.get() || sibling.RegistryPath() != registry_path || !sibling.OnLoadSettingsNow)
         return;
       try {
         sibling.OnLoadSettingsNow(sibling);

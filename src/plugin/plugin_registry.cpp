@@ -7,23 +7,29 @@ namespace quendra {
 
 namespace {
 
-std::unique_ptr<TzelPlugin> create_base_plugin(PPluginCallRec rec) { return std::make_unique<TzelPlugin>(rec); }
+std::unique_ptr<TzelPlugin> create_base_plugin(PPluginCallRec rec) {
+  return std::make_unique<TzelPlugin>(rec);
+}
 
 std::atomic<PluginClass> g_plugin_class{create_base_plugin};
 std::atomic<TPluginRegistry*> g_registry{nullptr};
 
 PluginPtr find_in(const TPluginRegistry::List& list, uint32_t handle) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const PluginPtr& p) { return p->Handle == handle; });
+  auto it = std::find_if(list.begin(), list.end(), [&](const PluginPtr& p) { return p->Handle() == handle; });
   return it == list.end() ? nullptr : *it;
 }
 
 }  // namespace
 
 namespace detail {
-TPluginRegistry* registry() noexcept { return g_registry.load(std::memory_order_acquire); }
+TPluginRegistry* registry() noexcept {
+  return g_registry.load(std::memory_order_acquire);
+}
 }  // namespace detail
 
-void RegisterPluginClass(PluginClass plugin_class) { g_plugin_class.store(plugin_class); }
+void RegisterPluginClass(PluginClass plugin_class) {
+  g_plugin_class.store(plugin_class);
+}
 
 void StartPluginRegistry() {
   if (!g_registry.load()) g_registry.store(std::make_unique<TPluginRegistry>().release());
@@ -68,7 +74,7 @@ PluginPtr FindPlugin(PPluginCallRec rec) {
   try {
     PluginPtr created(g_plugin_class.load()(rec));
     created->AfterConstruction();
-    created->Handle = rec->Handle;
+    created->handle_ = rec->Handle;
     list.push_back(created);
     return created;
   } catch (...) {

@@ -94,10 +94,9 @@ std::unique_ptr<PluginTranslator> MakeModuleTranslator(const std::string& langua
 }
 
 bool TranslateComponentTexts(TzelPlugin& module, TComponent& component) {
-  if (module.Language.empty()) module.Language = "NONE";
-  auto* translator = dynamic_cast<ModuleTranslator*>(module.Translator.get());
-  return translator != nullptr &&
-         translator->Translator().TranslateComponent(module.Language, component, "EN");
+  const std::string language = module.LanguageOrNone();
+  auto* translator = dynamic_cast<ModuleTranslator*>(module.Translator());
+  return translator != nullptr && translator->Translator().TranslateComponent(language, component, "EN");
 }
 
 }  // namespace quendra

@@ -105,7 +105,7 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
       rec->DataSize = result;
       rec->Data = text.data();
     }
-    TzelRowsParamsList* rows = OutputRows.get();
+    TzelRowsParamsList* rows = OutputRows().get();
     if (rows) {
       // The packet's rows change lists without being copied; the container's list is cleared at the next
       // packet.

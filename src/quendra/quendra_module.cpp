@@ -67,8 +67,8 @@ TaPlugin::TaPlugin(PPluginCallRec rec) : TzelPlugin(rec) {
 }
 
 void TaPlugin::TranslateMessageTexts() {
-  if (Language.empty()) Language = "NONE";
-  if (!Translator) return;
+  const std::string language = LanguageOrNone();
+  if (!Translator()) return;
   // Packets log with these texts: they change only while no packet runs.
   std::unique_lock lock(parser_lock_);
   const TTextResources english;
@@ -77,11 +77,14 @@ void TaPlugin::TranslateMessageTexts() {
   for (std::string_view name : english_operator.PropertyNames())
     OperatorTexts.SetProperty(name, *english_operator.Property(name));
   const platform::AnsiCodePage& cp = platform::AnsiCodePage::System();
-  Translator->TranslateTexts(Language, "EN", [this, &cp](const PluginTranslator::TextTranslation& translate) {
-    const auto through = [&](std::u16string_view text) { return cp.ToUtf16(translate(cp.FromUtf16(text))); };
-    Texts.TranslateTexts(through);
-    OperatorTexts.TranslateTexts(through);
-  });
+  Translator()->TranslateTexts(language, "EN",
+                               [this, &cp](const PluginTranslator::TextTranslation& translate) {
+                                 const auto through = [&](std::u16string_view text) {
+                                   return cp.ToUtf16(translate(cp.FromUtf16(text)));
+                                 };
+                                 Texts.TranslateTexts(through);
+                                 OperatorTexts.TranslateTexts(through);
+                               });
 }
 
 TaPlugin::~TaPlugin() {
@@ -91,11 +94,12 @@ TaPlugin::~TaPlugin() {
 
 SettingsLocation TaPlugin::Location() const {
   SettingsLocation location;
-  location.RegistryRoot = store_root(RegistryRoot);
-  location.SecondRegistryRoot = store_root(SecondRegistryRoot);
-  location.RegistryPath = RegistryPath;
-  location.IniFile = INIFile;
-  location.IniSectionPrefix = INISectionPrefix;
+  const HostLocation host = HostLocationCopy();
+  location.RegistryRoot = store_root(host.RegistryRoot);
+  location.SecondRegistryRoot = store_root(host.SecondRegistryRoot);
+  location.RegistryPath = host.RegistryPath;
+  location.IniFile = host.INIFile;
+  location.IniSectionPrefix = host.INISectionPrefix;
   return location;
 }
 
@@ -198,7 +202,7 @@ void TaPlugin::zelPluginStateChanged(TModuleTypes types) {
   std::vector<std::unique_ptr<TSerialPortDM>> old;
   old.swap(data_sources_);
   if (!ModuleStateSet().empty()) {
-    for (const TConfigDataSource& source : ConfigDataSources) {
+    for (const TConfigDataSource& source : ConfigDataSources()) {
       auto same = [&](const std::unique_ptr<TSerialPortDM>& c) { return c && c->DataSourceID == source.ID; };
       if (std::any_of(data_sources_.begin(), data_sources_.end(), same)) continue;
       auto kept = std::find_if(old.rbegin(), old.rend(), same);
@@ -217,16 +221,16 @@ void TaPlugin::zelPluginStateChanged(TModuleTypes types) {
 void TaPlugin::zelPluginBeforeGetParserItems() {
   std::shared_lock lock(parser_lock_);
   if (!cfg_) return;
-  ParserItems.Clear();
-  ParserItems.AddStandardParserItems(true);
+  ParserItems().Clear();
+  ParserItems().AddStandardParserItems(true);
   for (const rules::TParserItem& rule : rules::ReadNodeRules(cfg_->XMLs_Hint))
-    ParserItems.AddParserItem(rule.Name, "", "", rule.DataType);
+    ParserItems().AddParserItem(rule.Name, "", "", rule.DataType);
   TranslateParserItems();
 }
 
 void TaPlugin::TranslateParserItems() {
-  if (!Translator) return;
-  std::vector<TParserItem> items = ParserItems.items();
+  if (!Translator()) return;
+  std::vector<TParserItem> items = ParserItems().items();
   const auto translate_all = [&items](const PluginTranslator::TextTranslation& translate) {
     for (TParserItem& item : items) {
       // "|" and line breaks would split the host's items text: such a translation is not taken.
@@ -234,10 +238,10 @@ void TaPlugin::TranslateParserItems() {
       if (text.find_first_of("|\r\n") == std::string::npos) item.Description = std::move(text);
     }
   };
-  if (!Translator->TranslateTexts(Language, "EN", translate_all)) return;
-  ParserItems.Clear();
+  if (!Translator()->TranslateTexts(Language(), "EN", translate_all)) return;
+  ParserItems().Clear();
   for (TParserItem& item : items)
-    ParserItems.AddParserItem(item.Name, item.Description, item.Extra, item.DataType);
+    ParserItems().AddParserItem(item.Name, item.Description, item.Extra, item.DataType);
 }
 
 void TaPlugin::zelPluginSaveSettingsNow() {

@@ -324,104 +324,145 @@ bool TWreg::Run(TPersistent& target, bool save) {
   return true;
 }
 
-void TWreg::ProcessEntry(Backend& backend, TPersistent& target, const std::string& raw_line, int index,
-                         bool save) {
+namespace {
+
+// One line of the map: the property it names and where its value lives.
+struct MapEntry {
+  std::string_view property_path;
+  std::vector<std::string_view> sub_path;  // the key path's segments before the value name
+  std::string_view value_name;
+};
+
+// The entry a map line names; none for blank and comment lines and for lines without a property or a key.
+std::optional<MapEntry> ParseMapLine(std::string_view raw_line) {
   const std::string_view line = TrimBlanks(raw_line);
-  if (line.empty() || line.front() == ';') return;
+  if (line.empty() || line.front() == ';') return std::nullopt;
 
   const std::size_t comma = line.find(',');
-  const std::string_view property_path = TrimBlanks(line.substr(0, comma));
+  MapEntry entry;
+  entry.property_path = TrimBlanks(line.substr(0, comma));
   const std::string_view key_path =
       comma == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(comma + 1));
-  if (property_path.empty()) return;
+  if (entry.property_path.empty()) return std::nullopt;
 
-  std::vector<std::string_view> segments;
-  for (std::string_view rest = key_path; segments.size() < kMaxKeySegments;) {
+  for (std::string_view rest = key_path; entry.sub_path.size() < kMaxKeySegments;) {
     const std::size_t sep = rest.find('\\');
     const std::string_view segment = rest.substr(0, sep);
     if (segment.empty()) break;
-    segments.push_back(segment);
+    entry.sub_path.push_back(segment);
     if (sep == std::string_view::npos) break;
     rest.remove_prefix(sep + 1);
   }
-  if (segments.empty()) return;
-  const std::string_view value_name = segments.back();
-  segments.pop_back();
-  if (!backend.Select(segments, save)) return;
+  if (entry.sub_path.empty()) return std::nullopt;
+  entry.value_name = entry.sub_path.back();
+  entry.sub_path.pop_back();
+  return entry;
+}
 
-  std::string name(property_path);
+}  // namespace
+
+// The target's property an entry names, as the BeforeProcessItem event leaves it.
+struct TWreg::ResolvedEntry {
+  std::string name;
+  int index = 0;
   PropertyRef ref;
+  bool is_virtual = false;
+  PropertyKind kind = PropertyKind::Unknown;
+  TStringList* list = nullptr;  // the property's string list, when it is one
+};
+
+void TWreg::ProcessEntry(Backend& backend, TPersistent& target, const std::string& raw_line, int index,
+                         bool save) {
+  const std::optional<MapEntry> entry = ParseMapLine(raw_line);
+  if (!entry || !backend.Select(entry->sub_path, save)) return;
+  const std::optional<ResolvedEntry> resolved = ResolveEntry(target, entry->property_path, index);
+  if (!resolved) return;
+  if (save) {
+    SaveEntry(backend, *resolved, entry->value_name);
+  } else {
+    LoadEntry(backend, *resolved, entry->value_name);
+  }
+}
+
+std::optional<TWreg::ResolvedEntry> TWreg::ResolveEntry(TPersistent& target, std::string_view property_path,
+                                                        int index) {
+  ResolvedEntry entry;
+  entry.name = std::string(property_path);
+  entry.index = index;
   if (dynamic_cast<TProxyCodeCustomObject*>(&target) != nullptr) {
-    for (char& c : name) {
+    for (char& c : entry.name) {
       if (c == '.') c = '_';
     }
-    if (const PropertyInfo* info = target.FindProperty(name)) ref = PropertyRef{&target, info};
+    if (const PropertyInfo* info = target.FindProperty(entry.name)) entry.ref = PropertyRef{&target, info};
   } else {
-    ref = ResolvePropertyPath(target, name);
+    entry.ref = ResolvePropertyPath(target, entry.name);
   }
 
-  bool require = static_cast<bool>(ref);
-  bool is_virtual = !ref;
-  PropertyKind kind = ref.Kind();
-  if (BeforeProcessItem) BeforeProcessItem(*this, name, index, require, is_virtual, kind);
-  if (!require || !IsPersistedKind(kind) || (!is_virtual && !ref)) return;
+  bool require = static_cast<bool>(entry.ref);
+  entry.is_virtual = !entry.ref;
+  entry.kind = entry.ref.Kind();
+  if (BeforeProcessItem) BeforeProcessItem(*this, entry.name, index, require, entry.is_virtual, entry.kind);
+  if (!require || !IsPersistedKind(entry.kind) || (!entry.is_virtual && !entry.ref)) return std::nullopt;
 
   // A string list is the only kind of object a map names; other objects are left alone.
-  TStringList* list = nullptr;
-  if (!is_virtual && kind == PropertyKind::Object) {
-    if (ref.Kind() != PropertyKind::Object) return;
-    list = dynamic_cast<TStringList*>(ref.Object());
-    if (list == nullptr) return;
+  if (!entry.is_virtual && entry.kind == PropertyKind::Object) {
+    if (entry.ref.Kind() != PropertyKind::Object) return std::nullopt;
+    entry.list = dynamic_cast<TStringList*>(entry.ref.Object());
+    if (entry.list == nullptr) return std::nullopt;
   }
+  return entry;
+}
 
-  if (!save) {
-    if (!backend.Exists(value_name)) return;
-    PropertyValue value;
-    if (kind == PropertyKind::Integer) {
-      const auto n = backend.ReadInteger(value_name);
-      if (!n) return backend.Unreadable(value_name);
-      value = *n;
-    } else if (kind == PropertyKind::Floating) {
-      const auto d = backend.ReadFloat(value_name);
-      if (!d) return backend.Unreadable(value_name);
-      value = *d;
-    } else {
-      auto text = backend.ReadText(value_name);
-      if (!text) return backend.Unreadable(value_name);
-      value = kind == PropertyKind::Variant ? std::move(*text) : UnescapeSettingText(*text);
-    }
-    if (is_virtual) {
-      if (SetValue) SetValue(*this, name, index, value);
-      return;
-    }
-    if (!ref.Info->Writable() && list == nullptr) return;
-    try {
-      if (list != nullptr) {
-        list->SetText(ValueToText(value));
-      } else if (kind == PropertyKind::Enumeration) {
-        const std::string text = ValueToText(value);
-        if (!text.empty()) ref.SetEnumName(text);
-      } else {
-        ref.Set(value);
-      }
-    } catch (const EPropertyError&) {
-      backend.Unreadable(value_name);  // The property refused the value.
-    }
+void TWreg::LoadEntry(Backend& backend, const ResolvedEntry& entry, std::string_view value_name) {
+  if (!backend.Exists(value_name)) return;
+  const PropertyKind kind = entry.kind;
+  PropertyValue value;
+  if (kind == PropertyKind::Integer) {
+    const auto n = backend.ReadInteger(value_name);
+    if (!n) return backend.Unreadable(value_name);
+    value = *n;
+  } else if (kind == PropertyKind::Floating) {
+    const auto d = backend.ReadFloat(value_name);
+    if (!d) return backend.Unreadable(value_name);
+    value = *d;
+  } else {
+    auto text = backend.ReadText(value_name);
+    if (!text) return backend.Unreadable(value_name);
+    value = kind == PropertyKind::Variant ? std::move(*text) : UnescapeSettingText(*text);
+  }
+  if (entry.is_virtual) {
+    if (SetValue) SetValue(*this, entry.name, entry.index, value);
     return;
   }
+  if (!entry.ref.Info->Writable() && entry.list == nullptr) return;
+  try {
+    if (entry.list != nullptr) {
+      entry.list->SetText(ValueToText(value));
+    } else if (kind == PropertyKind::Enumeration) {
+      const std::string text = ValueToText(value);
+      if (!text.empty()) entry.ref.SetEnumName(text);
+    } else {
+      entry.ref.Set(value);
+    }
+  } catch (const EPropertyError&) {
+    backend.Unreadable(value_name);  // The property refused the value.
+  }
+}
 
+void TWreg::SaveEntry(Backend& backend, const ResolvedEntry& entry, std::string_view value_name) {
+  const PropertyKind kind = entry.kind;
   PropertyValue value;
-  if (is_virtual) {
-    if (GetValue) GetValue(*this, name, index, value);
+  if (entry.is_virtual) {
+    if (GetValue) GetValue(*this, entry.name, entry.index, value);
     if (const auto* text = std::get_if<std::string>(&value)) value = EscapeSettingText(*text);
-  } else if (list != nullptr) {
-    value = EscapeSettingText(list->Text());
+  } else if (entry.list != nullptr) {
+    value = EscapeSettingText(entry.list->Text());
   } else if (kind == PropertyKind::Text) {
-    value = EscapeSettingText(ValueToText(ref.Get()));
+    value = EscapeSettingText(ValueToText(entry.ref.Get()));
   } else if (kind == PropertyKind::Enumeration) {
-    value = ref.EnumName();
+    value = entry.ref.EnumName();
   } else {
-    value = ref.Get();
+    value = entry.ref.Get();
   }
   if (IsEmptyValue(value)) return backend.Delete(value_name);
   if (kind == PropertyKind::Integer) {

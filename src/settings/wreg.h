@@ -16,7 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "component/component.h"
 #include "component/string_list.h"
@@ -82,7 +84,12 @@ class TWreg : public TComponent {
  private:
   bool Run(TPersistent& target, bool save);
   std::unique_ptr<Backend> OpenBackend(bool save);
+  // One map line: parsed, its key opened, its property resolved, then loaded or saved.
   void ProcessEntry(Backend& backend, TPersistent& target, const std::string& line, int index, bool save);
+  struct ResolvedEntry;
+  std::optional<ResolvedEntry> ResolveEntry(TPersistent& target, std::string_view property_path, int index);
+  void LoadEntry(Backend& backend, const ResolvedEntry& entry, std::string_view value_name);
+  void SaveEntry(Backend& backend, const ResolvedEntry& entry, std::string_view value_name);
 
   TStringList components_;
   TRegistryRoot active_root_ = TRegistryRoot::rrNone;

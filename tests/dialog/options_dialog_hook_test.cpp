@@ -15,9 +15,15 @@ class OptionsDialogHookTest : public testing::DialogTest {
  protected:
   std::unique_ptr<TaPlugin> MakeModule() {
     auto module = std::make_unique<TaPlugin>(nullptr);
-    module->RegistryPath = registry_path_;
-    module->INIFile = location_.IniFile;
+    module->SetHostLocation(HostLocationAt(""));
     return module;
+  }
+  HostLocation HostLocationAt(const std::string& section_prefix) const {
+    HostLocation location;
+    location.RegistryPath = registry_path_;
+    location.INIFile = location_.IniFile;
+    location.INISectionPrefix = section_prefix;
+    return location;
   }
   static TPluginCallRec Record(TModuleTypes types) {
     TPluginCallRec rec{};
@@ -88,12 +94,12 @@ TEST_F(OptionsDialogHookTest, AFailingViewSavesOnlyTheBoundsAndPassesTheFailureO
 TEST_F(OptionsDialogHookTest, ASaveThatFailsIsLogged) {
   for (TModalResult answer : {TModalResult::mrOk, TModalResult::mrCancel}) {
     auto module = MakeModule();
-    module->INISectionPrefix = "a]b";
-    module->LogWindow = 0x7fff0001;  // no such window: every line stays in the buffer the host drains
+    module->SetHostLocation(HostLocationAt("a]b"));
+    module->Log().SetWindow(0x7fff0001);  // no such window: every line stays in the buffer the host drains
     TPluginCallRec rec = Record({TModuleType::mttDataParser});
     ViewScript::answer = answer;
     RunOptionsDialog(*module, &rec, &ViewScript::Show);
-    const std::vector<std::string> lines = module->LogBuffer.with_lock(
+    const std::vector<std::string> lines = module->Log().Buffer().with_lock(
         [](TThreadStringList::List& l) { return std::vector<std::string>(l.begin(), l.end()); });
     ASSERT_EQ(lines.size(), 1u);
     const std::string start = "\x01Quendra. The options dialog: the settings could not be saved to " +

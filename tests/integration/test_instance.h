@@ -47,6 +47,9 @@ class TestInstance {
   TestInstance& operator=(const TestInstance&) = delete;
 
   bool ready() const { return loaded_ == 0 && state_ == 0; }
+  uint32_t handle() const { return handle_; }
+  // The settings file every command of this instance names.
+  const std::string& ini() const { return ini_; }
 
   int32_t command(const char* name, std::initializer_list<std::pair<const char*, OleVariant>> values,
                   TzelParamsList* keep_params = nullptr, QuendraCallRec* keep_rec = nullptr) {

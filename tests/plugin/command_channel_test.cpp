@@ -22,35 +22,37 @@ TEST_F(CommandChannel, LoadAndUnloadNest) {
   first.rec.SenderID = 42;
   EXPECT_EQ(first.command("LOAD"), 0);
   auto m = module(1);
-  EXPECT_EQ(m->RegistryPath, "Software\\A");
-  EXPECT_EQ(m->INISectionPrefix, "P");
-  EXPECT_EQ(m->INIFile, "a.ini");
-  EXPECT_EQ(m->SenderID, 42);
-  ASSERT_TRUE(m->OutputRows && m->EventRows);
+  EXPECT_EQ(m->RegistryPath(), "Software\\A");
+  EXPECT_EQ(m->HostLocationCopy().INISectionPrefix, "P");
+  EXPECT_EQ(m->INIFile(), "a.ini");
+  EXPECT_EQ(m->Log().SenderID(), 42);
+  ASSERT_TRUE(m->OutputRows() && m->EventRows());
 
   Call second(1);
   second.with("RegistryPath", "Software\\B");
   EXPECT_EQ(second.command("LOAD"), 0);
-  EXPECT_EQ(m->RegistryPath, "Software\\A");  // the nested LOAD reads nothing
+  EXPECT_EQ(m->RegistryPath(), "Software\\A");  // the nested LOAD reads nothing
   EXPECT_EQ(loads, 1);
 
   Call unload(1);
   unload.with("INI-FILE", "a.ini");
   EXPECT_EQ(unload.command("UNLOAD"), 0);
   EXPECT_EQ(unloads, 0);
-  EXPECT_FALSE(m->Unloaded);
+  EXPECT_FALSE(m->Gate().Unloaded());
   EXPECT_EQ(unload.command("UNLOAD"), 0);
   EXPECT_EQ(unloads, 1);
-  EXPECT_TRUE(m->Unloaded);
-  EXPECT_FALSE(m->OutputRows);
-  EXPECT_EQ(m->LogWindow.load(), 0u);
+  EXPECT_TRUE(m->Gate().Unloaded());
+  EXPECT_FALSE(m->OutputRows());
+  EXPECT_EQ(m->Log().Window(), 0u);
   EXPECT_EQ(unload.command("UNLOAD"), 0);  // surplus: nothing
-  EXPECT_EQ(m->LoadCount.load(), 0);
+  EXPECT_EQ(m->Gate().LoadCount(), 0);
 }
 
 TEST_F(CommandChannel, UnloadWithAnotherIniFileSavesThereFirst) {
   std::vector<std::string> saved_to;
-  TestModule::configure = [&](TestModule& m) { m.OnSaveSettingsNow = [&](TzelPlugin& p) { saved_to.push_back(p.INIFile); }; };
+  TestModule::configure = [&](TestModule& m) {
+    m.OnSaveSettingsNow = [&](TzelPlugin& p) { saved_to.push_back(p.INIFile()); };
+  };
   Call(2).with("INI-FILE", "old.ini").command("LOAD");
   Call(2).with("INI-FILE", "new.ini").command("UNLOAD");
   EXPECT_EQ(saved_to, std::vector<std::string>{"new.ini"});
@@ -91,8 +93,8 @@ TEST_F(CommandChannel, ItemsAndEventsSupportAnswerInResult) {
   TestModule::configure = [](TestModule& m) {
     m.EventsSupported = "ALARM";
     m.OnBeforeGetParserItems = [](TzelPlugin& p) {
-      p.ParserItems.Clear();
-      p.ParserItems.AddStandardParserItems(false);
+      p.ParserItems().Clear();
+      p.ParserItems().AddStandardParserItems(false);
     };
   };
   Call items(4);
@@ -101,7 +103,7 @@ TEST_F(CommandChannel, ItemsAndEventsSupportAnswerInResult) {
   OleVariant answer = items.params->GetValue("RESULT");
   EXPECT_EQ(answer.type(), VarType::OleStr);
   EXPECT_EQ(answer.to_ansi().substr(0, 35), "Full data packet|FULL_DATA_PACKET|S");
-  EXPECT_EQ(module(4)->ParserItemsText, answer.to_ansi());
+  EXPECT_EQ(module(4)->ParserItemsText(), answer.to_ansi());
 
   Call support(4);
   support.with("RESULT", OleVariant::null());
@@ -118,15 +120,16 @@ TEST_F(CommandChannel, SetStateReadsDataSourcesAndSwitchesOnlyTheCallsRoles) {
     m.OnStateChanged = [&](TzelPlugin&, TModuleTypes types) { changes.push_back(types.bits()); };
   };
   Call on(5, 1u << QUENDRA_MTT_DATA_PARSER);
-  on.with("DATA-SOURCES-IN-CFG", "3; Port 3 ;COM3 at 9600\r\nnot a number;x;y\n7;Seven").with("RESULT", OleVariant::from_int32(1));
+  on.with("DATA-SOURCES-IN-CFG", "3; Port 3 ;COM3 at 9600\r\nnot a number;x;y\n7;Seven")
+      .with("RESULT", OleVariant::from_int32(1));
   ASSERT_EQ(on.command("SET-STATE"), 0);
   auto m = module(5);
-  ASSERT_EQ(m->ConfigDataSources.size(), 2u);
-  EXPECT_EQ(m->ConfigDataSources[0].ID, 3);
-  EXPECT_EQ(m->ConfigDataSources[0].Name, "Port 3");
-  EXPECT_EQ(m->ConfigDataSources[0].FullName, "COM3 at 9600");
-  EXPECT_EQ(m->ConfigDataSources[1].ID, 7);
-  EXPECT_EQ(m->ConfigDataSources[1].FullName, "");
+  ASSERT_EQ(m->ConfigDataSources().size(), 2u);
+  EXPECT_EQ(m->ConfigDataSources()[0].ID, 3);
+  EXPECT_EQ(m->ConfigDataSources()[0].Name, "Port 3");
+  EXPECT_EQ(m->ConfigDataSources()[0].FullName, "COM3 at 9600");
+  EXPECT_EQ(m->ConfigDataSources()[1].ID, 7);
+  EXPECT_EQ(m->ConfigDataSources()[1].FullName, "");
   EXPECT_EQ(m->ModuleStateSet(), (TModuleTypes{TModuleType::mttDataParser}));
   for (int32_t state : {0, 2}) {
     Call off(5, 1u << QUENDRA_MTT_DATA_PARSER);
@@ -136,14 +139,14 @@ TEST_F(CommandChannel, SetStateReadsDataSourcesAndSwitchesOnlyTheCallsRoles) {
     on.command("SET-STATE");
   }
   EXPECT_EQ(changes.size(), 5u);
-  EXPECT_EQ(m->ConfigDataSources.size(), 2u);  // calls without the list keep it
+  EXPECT_EQ(m->ConfigDataSources().size(), 2u);  // calls without the list keep it
 }
 
 TEST_F(CommandChannel, SettingsCommandsMoveIniFileForTheHandlerOnly) {
   std::vector<std::string> loads, saves;
   TestModule::configure = [&](TestModule& m) {
-    m.OnLoadSettingsNow = [&](TzelPlugin& p) { loads.push_back(p.INIFile); };
-    m.OnSaveSettingsNow = [&](TzelPlugin& p) { saves.push_back(p.INIFile); };
+    m.OnLoadSettingsNow = [&](TzelPlugin& p) { loads.push_back(p.INIFile()); };
+    m.OnSaveSettingsNow = [&](TzelPlugin& p) { saves.push_back(p.INIFile()); };
   };
   Call(6).with("INI-FILE", "usual.ini").command("LOAD");
   Call(6).with("INI-FILE", "other.ini").command("SAVE-SETTINGS-NOW");
@@ -151,7 +154,7 @@ TEST_F(CommandChannel, SettingsCommandsMoveIniFileForTheHandlerOnly) {
   Call(6).with("INI-FILE", "preset.ini").command("LOAD-SETTINGS-NOW");
   EXPECT_EQ(saves, (std::vector<std::string>{"other.ini", "", "usual.ini"}));
   EXPECT_EQ(loads, std::vector<std::string>{"preset.ini"});
-  EXPECT_EQ(module(6)->INIFile, "usual.ini");
+  EXPECT_EQ(module(6)->INIFile(), "usual.ini");
 }
 
 TEST_F(CommandChannel, HandlerResultsAndFailures) {
@@ -166,7 +169,7 @@ TEST_F(CommandChannel, HandlerResultsAndFailures) {
       result = 3;
     };
     m.OnLoad = [](TzelPlugin& p, PPluginCallRec, int32_t&) {
-      if (p.Handle == 8) throw std::runtime_error("load failed");
+      if (p.Handle() == 8) throw std::runtime_error("load failed");
     };
   };
   EXPECT_EQ(Call(7).command("ANYTHING"), 7);
@@ -184,19 +187,19 @@ TEST_F(CommandChannel, FailureOfABuiltInCommandIsLogged) {
   call.with("MessagesProcessorHandle", recorder.handle_value()).with("RESULT", "x");
   EXPECT_EQ(call.command("SET-STATE"), -3);
   auto m = module(9);
-  EXPECT_EQ(m->LogWindow.load(), window);  // set before the command ran
-  std::string waiting = m->LogBuffer.Text();
+  EXPECT_EQ(m->Log().Window(), window);  // set before the command ran
+  std::string waiting = m->Log().Buffer().Text();
   EXPECT_EQ(waiting.substr(0, 7), "\x01Test. ");
   // A nested command on the same thread is refused with an assertion and leaves the lock usable.
   m->OnSaveSettingsNow = [](TzelPlugin& p) {
-    Call inner(p.Handle);
+    Call inner(p.Handle());
     EXPECT_EQ(inner.command("EVENTS-SUPPORT"), -3);
   };
   EXPECT_EQ(Call(9).command("SAVE-SETTINGS-NOW"), 0);
-  EXPECT_NE(m->LogBuffer.Text().find("Assertion failure"), std::string::npos);
-  EXPECT_EQ(m->CommandDepth.load(), 0);
+  EXPECT_NE(m->Log().Buffer().Text().find("Assertion failure"), std::string::npos);
+  EXPECT_EQ(m->CommandDepth(), 0);
   EXPECT_EQ(Call(9).command("EVENTS-SUPPORT"), 0);
-  m->LogWindow = 0;
+  m->Log().SetWindow(0);
 }
 
 TEST_F(CommandChannel, CommandsOfOneInstanceRunOneAtATimeDataCallsDoNot) {

@@ -19,7 +19,9 @@ void add_row(TzelParamsList& rows, const char* name, int32_t value) {
 
 TEST_F(DataExchange, EmptyRolesCallNoHandlerAndNeverReturnTheInput) {
   int calls = 0;
-  TestModule::configure = [&](TestModule& m) { m.OnProcessData = [&](TzelPlugin&, PPluginCallRec, int32_t&) { ++calls; }; };
+  TestModule::configure = [&](TestModule& m) {
+    m.OnProcessData = [&](TzelPlugin&, PPluginCallRec, int32_t&) { ++calls; };
+  };
   Call(1).command("LOAD");
   Call call(1, 0);
   char input[] = "<Data/>";
@@ -35,11 +37,11 @@ TEST_F(DataExchange, ResultsAndOutputRows) {
   std::string output = "<Data/><{[::]}>";
   TestModule::configure = [&](TestModule& m) {
     m.OnProcessData = [&](TzelPlugin& p, PPluginCallRec rec, int32_t& result) {
-      p.OutputRows->Clear();
+      p.OutputRows()->Clear();
       if (rec->ClientID == 1) {
         result = 5;  // positive without an output block: becomes 0
       } else if (rec->ClientID == 2) {
-        add_row(*p.OutputRows.get(), "T", 21);
+        add_row(*p.OutputRows().get(), "T", 21);
       } else if (rec->ClientID == 3) {
         rec->Data = output.data();
         rec->DataType = QUENDRA_DT_TEXT;
@@ -64,7 +66,7 @@ TEST_F(DataExchange, ResultsAndOutputRows) {
     } else if (client == 2) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(+call.rec.ResultType, 1);
-      EXPECT_EQ(+call.rec.ResultValue, reinterpret_cast<intptr_t>(m->OutputRows.get()));
+      EXPECT_EQ(+call.rec.ResultValue, reinterpret_cast<intptr_t>(m->OutputRows().get()));
       EXPECT_EQ(+call.rec.Data, nullptr);
     } else {
       EXPECT_EQ(result, static_cast<int32_t>(output.size()));
@@ -73,10 +75,10 @@ TEST_F(DataExchange, ResultsAndOutputRows) {
   }
   // GetData hands out the same rows again; before LOAD there are none and it fails.
   Call get(2);
-  m->OutputRows->Clear();
-  add_row(*m->OutputRows.get(), "T", 1);
+  m->OutputRows()->Clear();
+  add_row(*m->OutputRows().get(), "T", 1);
   EXPECT_EQ(exports::GetData(&get.rec), 0);
-  EXPECT_EQ(+get.rec.ResultValue, reinterpret_cast<intptr_t>(m->OutputRows.get()));
+  EXPECT_EQ(+get.rec.ResultValue, reinterpret_cast<intptr_t>(m->OutputRows().get()));
   Call never_loaded(3);
   EXPECT_EQ(exports::GetData(&never_loaded.rec), -3);
 }
@@ -114,19 +116,19 @@ TEST_F(DataExchange, ExportRoleChecksAndClosesItsInput) {
   EXPECT_EQ(exports::ProcessData(&with_rows.rec), -1);
   EXPECT_EQ(rows->Count(), 2);  // already closed: no second marker
   EXPECT_EQ(log.back(), "\x02Test. Data have been processed with errors");
-  module(4)->LogWindow = 0;
+  module(4)->Log().SetWindow(0);
 }
 
 TEST_F(DataExchange, EventsAreHandedOverThenAcknowledged) {
   Call(5).command("LOAD");
   auto m = module(5);
-  add_row(*m->EventRows, "E", 1);
+  add_row(*m->EventRows(), "E", 1);
   Call call(5);
   EXPECT_EQ(exports::GetEvents(&call.rec), 0);
-  EXPECT_EQ(+call.rec.ResultValue, reinterpret_cast<intptr_t>(m->EventRows.get()));
-  EXPECT_EQ(m->EventRows->Count(), 2);
+  EXPECT_EQ(+call.rec.ResultValue, reinterpret_cast<intptr_t>(m->EventRows()));
+  EXPECT_EQ(m->EventRows()->Count(), 2);
   EXPECT_EQ(exports::GetEvents(&call.rec), 0);  // the pointer left in place acknowledges
-  EXPECT_EQ(m->EventRows->Count(), 0);
+  EXPECT_EQ(m->EventRows()->Count(), 0);
   Call before_load(6);
   EXPECT_EQ(exports::GetEvents(&before_load.rec), -3);
 }
@@ -173,10 +175,11 @@ TEST(StandardValues, NamesTypesAndOrder) {
 TEST_F(DataExchange, RowsLiveUntilTheNextCall) {
   TestModule::configure = [](TestModule& m) {
     m.OnProcessData = [](TzelPlugin& p, PPluginCallRec rec, int32_t&) {
-      p.OutputRows->Clear();
+      p.OutputRows()->Clear();
       for (int i = 0; i < rec->DataSize; ++i) {
-        p.OutputRows->Add("V", OleVariant::from_ansi_as_wide(std::string(static_cast<std::size_t>(i + 1), 'x')));
-        p.OutputRows->AddNewRow();
+        p.OutputRows()->Add("V",
+                            OleVariant::from_ansi_as_wide(std::string(static_cast<std::size_t>(i + 1), 'x')));
+        p.OutputRows()->AddNewRow();
       }
     };
   };
@@ -189,7 +192,8 @@ TEST_F(DataExchange, RowsLiveUntilTheNextCall) {
     ASSERT_EQ(exports::ProcessData(&call.rec), 0);
     auto* rows = TzelParamsList::from(reinterpret_cast<QuendraParamsList*>(call.rec.ResultValue));
     ASSERT_EQ(rows->Count(), 2 * (1 + i % 40));
-    EXPECT_EQ(rows->GetItem(rows->Count() - 2)->Value.wide_view().size(), static_cast<std::size_t>(1 + i % 40));
+    EXPECT_EQ(rows->GetItem(rows->Count() - 2)->Value.wide_view().size(),
+              static_cast<std::size_t>(1 + i % 40));
     if (i % 3 == 0) {
       EXPECT_EQ(exports::GetData(&call.rec), 0);
     }
@@ -207,7 +211,7 @@ namespace {
 TEST_F(DataExchange, ConcurrentCallsGetTheirOwnRows) {
   TestModule::configure = [](TestModule& m) {
     m.OnProcessData = [](TzelPlugin& p, PPluginCallRec rec, int32_t&) {
-      TzelRowsParamsList* rows = p.OutputRows.get();
+      TzelRowsParamsList* rows = p.OutputRows().get();
       rows->Clear();
       for (int i = 0; i < 50; ++i) add_row(*rows, "C", rec->ClientID);
     };

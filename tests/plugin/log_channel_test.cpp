@@ -39,33 +39,32 @@ struct RecordingWindow {
   }
 };
 
-
 class LogChannelTest : public ::testing::Test {
  protected:
   LogChannelTest() {
     plugin.LogTitle = "Quendra";
-    plugin.SenderID = 77;
+    plugin.Log().SetSenderID(77);
   }
   TzelPlugin plugin{nullptr};
 };
 
 TEST_F(LogChannelTest, LineFormat) {
-  EXPECT_EQ(plugin.FormatLogLine(2, "Data have been processed successfully"),
+  EXPECT_EQ(plugin.Log().FormatLine(2, "Data have been processed successfully"),
             "\x03Quendra. Data have been processed successfully");
-  EXPECT_EQ(plugin.FormatLogLine(0, "two\r\nlines"), "\x01Quendra. two  lines");
+  EXPECT_EQ(plugin.Log().FormatLine(0, "two\r\nlines"), "\x01Quendra. two  lines");
   plugin.LogTitle.clear();
-  EXPECT_EQ(plugin.FormatLogLine(1, "x"), "\x02x");
+  EXPECT_EQ(plugin.Log().FormatLine(1, "x"), "\x02x");
 }
 
 TEST_F(LogChannelTest, ClosedChannelDropsEverything) {
   plugin.AddLog(0, "lost");
   plugin.AddLogBuffered(0, "lost too");
-  EXPECT_EQ(plugin.LogBuffer.Text(), "");
+  EXPECT_EQ(plugin.Log().Buffer().Text(), "");
 }
 
 TEST_F(LogChannelTest, DeliversBufferedBlockBeforeTheNewLine) {
   RecordingWindow window;
-  plugin.LogWindow = window.handle;
+  plugin.Log().SetWindow(window.handle);
   plugin.AddLogBuffered(0, "first");
   plugin.AddLogBuffered(1, "second");
   ASSERT_EQ(window.received.size(), 0u);  // the notices are posted, not yet pumped
@@ -77,7 +76,7 @@ TEST_F(LogChannelTest, DeliversBufferedBlockBeforeTheNewLine) {
   EXPECT_EQ(window.received[0].text, "\x01Quendra. first\r\n\x02Quendra. second\r\n");
   EXPECT_EQ(window.received[1].tag, 2u);
   EXPECT_EQ(window.received[1].text, "\x03Quendra. third");
-  EXPECT_EQ(plugin.LogBuffer.Text(), "");
+  EXPECT_EQ(plugin.Log().Buffer().Text(), "");
   platform::pump_messages();
   ASSERT_EQ(window.received.size(), 4u);
   EXPECT_EQ(window.received[2].message, 0x711u);
@@ -85,7 +84,9 @@ TEST_F(LogChannelTest, DeliversBufferedBlockBeforeTheNewLine) {
 }
 
 std::atomic<uint32_t> g_ticks{1000};
-uint32_t fake_ticks() { return g_ticks.load(); }
+uint32_t fake_ticks() {
+  return g_ticks.load();
+}
 
 // A host window whose thread never answers: every line falls back to the buffer, which keeps the newest 100,
 // and each one posts a "lines waiting" notice.
@@ -105,14 +106,14 @@ TEST_F(LogChannelTest, HungHostWindowKeepsNewestHundredLines) {
     platform::pump_messages();
     platform::destroy_window(handle);
   });
-  plugin.LogWindow = made.get_future().get();
+  plugin.Log().SetWindow(made.get_future().get());
   g_ticks += 60000;  // the host thread has not pumped for a minute: it counts as hung
   for (int i = 0; i < 150; ++i) plugin.AddLog(1, "line " + std::to_string(i));
   release.set_value();
   host.join();
   platform::set_tick_source(nullptr);
 
-  auto lines = TThreadStringList::SplitLines(plugin.LogBuffer.Text());
+  auto lines = TThreadStringList::SplitLines(plugin.Log().Buffer().Text());
   ASSERT_EQ(lines.size(), 100u);
   EXPECT_EQ(lines.front(), "\x02Quendra. line 50");
   EXPECT_EQ(lines.back(), "\x02Quendra. line 149");

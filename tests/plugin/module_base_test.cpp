@@ -29,7 +29,9 @@ TEST(CallRecord, DataSourceNameEndsAtZeroOrFieldEnd) {
 
 // A tick source the test moves by hand.
 std::atomic<uint32_t> g_ticks{0};
-uint32_t fake_ticks() { return g_ticks.fetch_add(10); }
+uint32_t fake_ticks() {
+  return g_ticks.fetch_add(10);
+}
 
 class WaitForFlagsTest : public ::testing::Test {
  protected:
@@ -54,9 +56,10 @@ TEST(CenterOnOwner, PlacesFormInTheMiddleOfTheOwner) {
   TzelPlugin plugin(nullptr);
   platform::WindowRect form{0, 0, 301, 200};
   EXPECT_FALSE(plugin.CenterOnOwner(form));
-  platform::WindowHandle owner = platform::create_window([](void*, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
+  platform::WindowHandle owner =
+      platform::create_window([](void*, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; }, nullptr);
   platform::set_window_rect(owner, {100, 100, 900, 700});
-  plugin.OwnerForm = owner;
+  plugin.SetOwnerForm(owner);
   ASSERT_TRUE(plugin.CenterOnOwner(form));
   EXPECT_EQ(form.left, 349);
   EXPECT_EQ(form.top, 300);
@@ -75,13 +78,13 @@ TEST(ModuleBase, LanguageChangeNeedsANewNonEmptyCode) {
   TzelPlugin plugin(nullptr);
   int changes = 0;
   plugin.OnChangeLanguage = [&](TzelPlugin&) { ++changes; };
-  EXPECT_EQ(plugin.Language, "EN");
+  EXPECT_EQ(plugin.Language(), "EN");
   plugin.ChangeLanguage("");
   plugin.ChangeLanguage("EN");
   EXPECT_EQ(changes, 0);
   plugin.ChangeLanguage("DE");
-  EXPECT_EQ(plugin.Language, "DE");
-  EXPECT_TRUE(plugin.LanguageApplied);
+  EXPECT_EQ(plugin.Language(), "DE");
+  EXPECT_TRUE(plugin.LanguageApplied());
   EXPECT_EQ(changes, 1);
 }
 

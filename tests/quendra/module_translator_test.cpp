@@ -71,13 +71,13 @@ TEST(ModuleTranslatorTest, TextPassesAndTheDialog) {
   EXPECT_FALSE(missing.TranslateTexts("DE", "EN", [](const PluginTranslator::TextTranslation&) { FAIL(); }));
 
   TzelPlugin module(nullptr);
-  module.Translator = std::make_unique<ModuleTranslator>(fixture_path());
-  module.Language = "";
+  module.UseTranslator(std::make_unique<ModuleTranslator>(fixture_path()));
+  module.SetLanguage("");
   TForm form;
   form.Caption = "Options";
   EXPECT_FALSE(TranslateComponentTexts(module, form));  // an empty language becomes "NONE"
-  EXPECT_EQ(module.Language, "NONE");
-  module.Language = "DE";
+  EXPECT_EQ(module.Language(), "NONE");
+  module.SetLanguage("DE");
   EXPECT_TRUE(TranslateComponentTexts(module, form));
   EXPECT_EQ(form.Caption, "Optionen");
 }
@@ -100,7 +100,9 @@ class LanguageFileBesideLibrary : public ::testing::Test {
   std::unique_ptr<TaPlugin> MakeModule() {
     auto module = std::make_unique<TaPlugin>(nullptr);
     module->AfterConstruction();
-    module->INIFile = settings_file_;
+    HostLocation location;
+    location.INIFile = settings_file_;
+    module->SetHostLocation(location);
     return module;
   }
 
@@ -111,7 +113,7 @@ class LanguageFileBesideLibrary : public ::testing::Test {
 
 TEST_F(LanguageFileBesideLibrary, TheModuleAndItsMessageTableSpeakTheFileLanguage) {
   std::unique_ptr<TaPlugin> module = MakeModule();
-  EXPECT_EQ(module->Language, "DE");
+  EXPECT_EQ(module->Language(), "DE");
   EXPECT_EQ(module->MsgNoData, kNoDataDe);
   EXPECT_EQ(module->Texts.ErrParseData, "Daten nicht lesbar");
 
@@ -119,7 +121,7 @@ TEST_F(LanguageFileBesideLibrary, TheModuleAndItsMessageTableSpeakTheFileLanguag
   int32_t result = 0;
   module->OnLoad(*module, nullptr, result);
   module->OnBeforeGetParserItems(*module);
-  const std::vector<TParserItem>& items = module->ParserItems.items();
+  const std::vector<TParserItem>& items = module->ParserItems().items();
   ASSERT_GE(items.size(), 7u);
   EXPECT_EQ(items[0].Description, "Vollst\xE4ndiges Datenpaket");
   EXPECT_EQ(items[1].Description, "Data packet");

@@ -69,12 +69,14 @@ class SettingsFaultTest : public testing::SettingsSandbox {
   // the lines the module logged.
   std::vector<std::string> SaveThroughModule(const std::string& ini, const std::string& prefix = {}) const {
     auto module = std::make_unique<TaPlugin>(nullptr);
-    module->INIFile = ini;
-    module->INISectionPrefix = prefix;
-    module->RegistryPath = registry_path_;
-    module->LogWindow = 0x7fff0001;  // no such window: every line stays in the buffer the host drains
+    HostLocation location;
+    location.INIFile = ini;
+    location.INISectionPrefix = prefix;
+    location.RegistryPath = registry_path_;
+    module->SetHostLocation(location);
+    module->Log().SetWindow(0x7fff0001);  // no such window: every line stays in the buffer the host drains
     module->NewConfiguration()->SaveConfig();
-    return module->LogBuffer.with_lock(
+    return module->Log().Buffer().with_lock(
         [](TThreadStringList::List& l) { return std::vector<std::string>(l.begin(), l.end()); });
   }
 

@@ -324,6 +324,65 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
   return totals;
 }
 
+// --options: opens the options dialog as a host does and tells whether the user confirmed it.
+void show_options(const quendra::host::PluginLibrary& library, const Options& o) {
+  // The call carries the settings file as every command does; without it the module would use the registry.
+  quendra::host::ParamsPtr params(quendra::TzelParamsList::create());
+  using quendra::OleVariant;
+  if (!o.session.settings.empty()) params->Add("INI-FILE", OleVariant::from_ansi_as_wide(o.session.settings));
+  if (!o.session.language.empty()) params->Add("LANGUAGE", OleVariant::from_ansi_as_wide(o.session.language));
+  QuendraCallRec rec = library.record(o.session.handle, params.get());
+  library.api().ShowOptionsDialog(&rec);
+  library.drain_log(o.session.handle);
+  std::fprintf(stderr, "quendra-host: options dialog %s\n",
+               rec.ResultValue == 1 ? "confirmed" : "not confirmed");
+}
+
+// --check: prints how the module understands its settings; the exit code (3 when there are warnings).
+int check_settings(quendra::host::HostSession& session) {
+  const auto report = session.ask("CHECK-SETTINGS");
+  std::string text;  // lines end with CR LF in the answer; the terminal's own line end here
+  for (char c : report.text)
+    if (c != '\r') text += c;
+  quendra::platform::write_utf8(stdout, text);
+  std::fflush(stdout);
+  if (report.result < 0) {
+    std::fprintf(stderr, "quendra-host: CHECK-SETTINGS answered %d\n", report.result);
+    return 2;
+  }
+  return report.result > 0 ? 3 : 0;
+}
+
+// Feeds every input in turn ("-" is stdin); false when a file cannot be read (the rest are not fed).
+bool feed_inputs(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer,
+                 std::ofstream* blocks, Totals& totals) {
+  for (const std::string& input : o.inputs) {
+    if (input == "-") {
+      quendra::platform::set_binary_stdio();
+      feed(session, std::cin, o, printer, blocks, totals);
+      continue;
+    }
+    std::ifstream file(input, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "quendra-host: cannot read %s\n", input.c_str());
+      return false;
+    }
+    feed(session, file, o, printer, blocks, totals);
+  }
+  return true;
+}
+
+// After the session has ended: the rows still waiting, then the summary line; the exit code.
+int finish_output(quendra::host::RowPrinter& printer, const Totals& totals, double seconds) {
+  const bool whole = printer.finish();
+  std::fflush(stdout);
+  if (!whole) std::fprintf(stderr, "quendra-host: rows lost: the temporary file for CSV rows failed\n");
+  std::fprintf(stderr, "blocks %zu rows %zu bytes %zu seconds %.3f MB/s %.1f\n", totals.blocks,
+               printer.rows(), totals.bytes, seconds,
+               seconds > 0 ? static_cast<double>(totals.bytes) / 1e6 / seconds : 0.0);
+  return whole ? 0 : 1;
+}
+
 int run(const Options& o) {
   std::unique_ptr<quendra::host::PluginLibrary> library;
   try {
@@ -342,6 +401,7 @@ int run(const Options& o) {
       return 1;
     }
   }
+  std::ofstream* const blocks_out = blocks.is_open() ? &blocks : nullptr;
   std::unique_ptr<quendra::host::HostSession> session;
   try {
     session = std::make_unique<quendra::host::HostSession>(*library, o.session);
@@ -350,33 +410,10 @@ int run(const Options& o) {
     return 2;
   }
   if (o.options) {
-    // The call carries the settings file as every command does; without it the module would use the registry.
-    quendra::host::ParamsPtr params(quendra::TzelParamsList::create());
-    using quendra::OleVariant;
-    if (!o.session.settings.empty())
-      params->Add("INI-FILE", OleVariant::from_ansi_as_wide(o.session.settings));
-    if (!o.session.language.empty())
-      params->Add("LANGUAGE", OleVariant::from_ansi_as_wide(o.session.language));
-    QuendraCallRec rec = library->record(o.session.handle, params.get());
-    library->api().ShowOptionsDialog(&rec);
-    library->drain_log(o.session.handle);
-    std::fprintf(stderr, "quendra-host: options dialog %s\n",
-                 rec.ResultValue == 1 ? "confirmed" : "not confirmed");
+    show_options(*library, o);
     if (o.inputs.empty()) return 0;
   }
-  if (o.check) {
-    const auto report = session->ask("CHECK-SETTINGS");
-    std::string text;  // lines end with CR LF in the answer; the terminal's own line end here
-    for (char c : report.text)
-      if (c != '\r') text += c;
-    quendra::platform::write_utf8(stdout, text);
-    std::fflush(stdout);
-    if (report.result < 0) {
-      std::fprintf(stderr, "quendra-host: CHECK-SETTINGS answered %d\n", report.result);
-      return 2;
-    }
-    return report.result > 0 ? 3 : 0;
-  }
+  if (o.check) return check_settings(*session);
   std::string items = session->items();
   std::fprintf(stderr, "quendra-host: %zu parser items\n",
                items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
@@ -392,35 +429,17 @@ int run(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
   if (o.listen_port >= 0) {
     try {
-      totals = serve(*session, o, *printer, blocks.is_open() ? &blocks : nullptr);
+      totals = serve(*session, o, *printer, blocks_out);
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "quendra-host: %s\n", failure.what());
       return 2;
     }
   }
-  for (const std::string& input : o.inputs) {
-    if (input == "-") {
-      quendra::platform::set_binary_stdio();
-      feed(*session, std::cin, o, *printer, blocks.is_open() ? &blocks : nullptr, totals);
-      continue;
-    }
-    std::ifstream file(input, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "quendra-host: cannot read %s\n", input.c_str());
-      return 1;
-    }
-    feed(*session, file, o, *printer, blocks.is_open() ? &blocks : nullptr, totals);
-  }
+  if (!feed_inputs(*session, o, *printer, blocks_out, totals)) return 1;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (o.stats) print_statistics(*session, o);
   session.reset();  // UNLOAD and release
-  const bool whole = printer->finish();
-  std::fflush(stdout);
-  if (!whole) std::fprintf(stderr, "quendra-host: rows lost: the temporary file for CSV rows failed\n");
-  std::fprintf(stderr, "blocks %zu rows %zu bytes %zu seconds %.3f MB/s %.1f\n", totals.blocks,
-               printer->rows(), totals.bytes, seconds,
-               seconds > 0 ? static_cast<double>(totals.bytes) / 1e6 / seconds : 0.0);
-  return whole ? 0 : 1;
+  return finish_output(*printer, totals, seconds);
 }
 
 }  // namespace
