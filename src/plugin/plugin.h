@@ -186,6 +186,11 @@ class TzelPlugin {
  private:
   friend PluginPtr FindPlugin(PPluginCallRec rec);
 
+  int32_t DispatchCommand(const std::string& command, PPluginCallRec rec, TzelParamsList& params);
+  int32_t SetItems(TzelParamsList& params);
+  int32_t ReturnItems(TzelParamsList& params);
+  int32_t RunHandler(const CustomCommandEvent& handler, const std::string& text, PPluginCallRec rec,
+                     int32_t preset, int32_t absent);
   int32_t LoadModule(PPluginCallRec rec);
   int32_t UnloadModule(PPluginCallRec rec);
   int32_t SetState(PPluginCallRec rec);

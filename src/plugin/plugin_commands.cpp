@@ -56,47 +56,54 @@ int32_t TzelPlugin::ExecuteCommand(const std::string& command, PPluginCallRec re
     log_.SetWindow(static_cast<platform::WindowHandle>(*window));
   if (auto owner = params->integer("OWNERFORM")) SetOwnerForm(static_cast<platform::WindowHandle>(*owner));
 
+  return DispatchCommand(command, rec, *params);
+}
+
+int32_t TzelPlugin::DispatchCommand(const std::string& command, PPluginCallRec rec, TzelParamsList& params) {
   if (command == "LOAD") return LoadModule(rec);
   if (command == "UNLOAD") return UnloadModule(rec);
-  if (command == "SET-ITEMS") {
-    OleVariant items = params->GetValue("ITEMS");
-    if (!items.is_text()) return QUENDRA_INVALID;
-    parser_items_.SetParserItemsText(items.to_ansi(), true);
-    if (OnSetParserItems) OnSetParserItems(*this);
-    return 0;
-  }
+  if (command == "SET-ITEMS") return SetItems(params);
   if (command == "SET-STATE") return SetState(rec);
-  if (command == "ITEMS") {
-    TzelParamsListItem* result = params->FindItem("RESULT");
-    if (!result) return QUENDRA_INVALID;
-    if (OnBeforeGetParserItems) OnBeforeGetParserItems(*this);
-    parser_items_text_ = parser_items_.GetParserItemsText();
-    result->SetItemValue(OleVariant::from_ansi_as_wide(parser_items_text_));
-    return 0;
-  }
+  if (command == "ITEMS") return ReturnItems(params);
   if (command == "EVENTS-SUPPORT") {
-    params->SetValue("RESULT", OleVariant::from_ansi_as_wide(EventsSupported), false);
+    params.SetValue("RESULT", OleVariant::from_ansi_as_wide(EventsSupported), false);
     return 0;
   }
   if (command == "EVENT") {
-    auto type = params->text("EVENT-TYPE");
+    auto type = params.text("EVENT-TYPE");
     if (!type) return QUENDRA_INVALID;
-    if (!OnEvent) return 0;
-    int32_t result = QUENDRA_INVALID;
-    try {
-      OnEvent(*this, *type, rec, result);
-    } catch (...) {
-      return QUENDRA_FAILED;
-    }
-    return result;
+    return RunHandler(OnEvent, *type, rec, QUENDRA_INVALID, 0);
   }
   if (command == "SAVE-SETTINGS-NOW") return SettingsNow(rec, false);
   if (command == "LOAD-SETTINGS-NOW") return SettingsNow(rec, true);
+  return RunHandler(OnExecuteCustomCommand, command, rec, QUENDRA_UNKNOWN_COMMAND, QUENDRA_UNKNOWN_COMMAND);
+}
 
-  if (!OnExecuteCustomCommand) return QUENDRA_UNKNOWN_COMMAND;
-  int32_t result = QUENDRA_UNKNOWN_COMMAND;
+int32_t TzelPlugin::SetItems(TzelParamsList& params) {
+  OleVariant items = params.GetValue("ITEMS");
+  if (!items.is_text()) return QUENDRA_INVALID;
+  parser_items_.SetParserItemsText(items.to_ansi(), true);
+  if (OnSetParserItems) OnSetParserItems(*this);
+  return 0;
+}
+
+int32_t TzelPlugin::ReturnItems(TzelParamsList& params) {
+  TzelParamsListItem* result = params.FindItem("RESULT");
+  if (!result) return QUENDRA_INVALID;
+  if (OnBeforeGetParserItems) OnBeforeGetParserItems(*this);
+  parser_items_text_ = parser_items_.GetParserItemsText();
+  result->SetItemValue(OleVariant::from_ansi_as_wide(parser_items_text_));
+  return 0;
+}
+
+// A handler's failure is the command's failure (-3), never an exception through the export. `preset` is
+// what the handler starts from; `absent` is the answer when there is no handler.
+int32_t TzelPlugin::RunHandler(const CustomCommandEvent& handler, const std::string& text, PPluginCallRec rec,
+                               int32_t preset, int32_t absent) {
+  if (!handler) return absent;
+  int32_t result = preset;
   try {
-    OnExecuteCustomCommand(*this, command, rec, result);
+    handler(*this, text, rec, result);
   } catch (...) {
     return QUENDRA_FAILED;
   }
