@@ -1,5 +1,7 @@
 #include "quendra/sample_run.h"
 
+#include "quendra/packet_pipeline.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -172,6 +174,37 @@ TEST(RunSample, AnUnfinishedBlockGivesNothing) {
   const SampleRun run = Try(nullptr, "<Data><v>x</v>");
   EXPECT_TRUE(run.Values.empty());
   EXPECT_EQ(run.BlocksCut, 0u);
+}
+
+// What the options dialog offers as its first sample: the block as it left the stream buffer, before the
+// Data packet map, also when that map changes it.
+TEST(LastCutBlock, IsTheLastBlockAsCutWhateverTheDataPacketMapMakesOfIt) {
+  const struct {
+    std::vector<std::string> data_packet_map;
+    std::string result_text;
+  } cases[] = {
+      {{}, "<Data>a</Data><{[::]}><Data>b</Data><{[::]}>"},
+      {{"N", "N", "1"}, "<DATA>A</DATA><{[::]}><DATA>B</DATA><{[::]}>"},
+  };
+  for (const auto& c : cases) {
+    TDataSourceCfg cfg;
+    cfg.MapTransl0_Strings.SetLines(c.data_packet_map);
+    cfg.LoadConfig(TDataSourceCfg::kAllModuleTypes);
+    const rules::RootSigns signs = rules::RootSigns::FromRootName("Data");
+    const rules::NodeRuleTable rules;
+    const TTextResources texts;
+    const std::function<void(int, const std::string&)> log = [](int, const std::string&) {};
+    const ParserState state{cfg, signs, 1, rules, nullptr, texts, log};
+    TSerialPortDM container(nullptr, 1, "Source", "Source");
+    TPluginCallRec rec{};
+    TCustomParserClient client(nullptr, rec);
+    EXPECT_EQ(LastCutBlock(client), "");
+    client.Stream.Lock();
+    RunPacket(state, container, client, "<Data>a</Data>x<Data>b</Data><Da");
+    client.Stream.Unlock();
+    EXPECT_EQ(client.ResultText, c.result_text);
+    EXPECT_EQ(LastCutBlock(client), "<Data>b</Data>");
+  }
 }
 
 }  // namespace

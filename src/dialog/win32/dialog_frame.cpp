@@ -8,8 +8,10 @@
 
 #include "component/ascii_text.h"
 #include "component/text_numbers.h"
+#include "dialog/test_page.h"
 #include "dialog/win32/dialog_window.h"
 #include "dialog/win32/grid_page_view.h"
+#include "dialog/win32/test_page_view.h"
 #include "dialog/win32/window_text.h"
 
 namespace quendra::dialog_view {
@@ -160,6 +162,7 @@ void DialogFrame::CreateSideBar() {
 std::unique_ptr<PageView> DialogFrame::MakePageView(TNotebookPage& page) {
   if (form_.XMLs->Parent() == &page || form_.Filters->Parent() == &page)
     return std::make_unique<GridPageView>(page, *this);
+  if (&form_.SampleTest().Page() == &page) return std::make_unique<TestPageView>(page, *this);
   return std::make_unique<PageView>(page, *this);
 }
 

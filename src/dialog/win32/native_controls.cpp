@@ -7,6 +7,7 @@
 
 #include "component/ascii_text.h"
 #include "component/text_numbers.h"
+#include "dialog/win32/gdi_handles.h"
 #include "dialog/win32/grid_view.h"
 #include "dialog/win32/native_text_measure.h"
 #include "dialog/win32/window_text.h"
@@ -22,6 +23,36 @@ struct ListMessages {
   UINT reset, add, get_selection, set_selection;
 };
 
+// A multi-line edit control breaks lines only at CR LF: a lone LF or CR becomes CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "\r\n";
+      ++i;
+    } else if (text[i] == '\r' || text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A list box scrolls sideways to its widest item (it has no scroll bar while every item fits).
+void FitListExtent(NativeControl& n) {
+  WindowDc dc(n.hwnd);
+  SelectedObject font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(n.hwnd, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (const std::string& item : n.items) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc.get(), item.c_str(), static_cast<int>(item.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  SendMessageA(n.hwnd, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 6), 0);
+}
+
 void SyncList(NativeControl& n, const ListMessages& m) {
   const auto& list = static_cast<const TItemsControl&>(*n.control);
   if (n.items != list.Items.Lines()) {
@@ -32,6 +63,7 @@ void SyncList(NativeControl& n, const ListMessages& m) {
     SendMessageA(n.hwnd, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(n.hwnd, nullptr, TRUE);
     n.items = list.Items.Lines();
+    if (n.kind == NativeKind::List) FitListExtent(n);
   }
   if (SendMessageA(n.hwnd, m.get_selection, 0, 0) != list.ItemIndex())
     SendMessageA(n.hwnd, m.set_selection, static_cast<WPARAM>(list.ItemIndex()), 0);
@@ -58,9 +90,11 @@ void SyncContent(NativeControl& n) {
       SetText(n.hwnd, button.NoPrefix ? LiteralCaption(button.Caption) : button.Caption);
       break;
     }
-    case NativeKind::Edit:
-      SetText(n.hwnd, static_cast<TEdit&>(c).Text);
+    case NativeKind::Edit: {
+      const auto& edit = static_cast<TEdit&>(c);
+      SetText(n.hwnd, edit.MultiLine ? WithCrLf(edit.Text) : edit.Text);
       break;
+    }
     case NativeKind::Spin:
       // While the user types, the text stays as typed; it is rewritten when focus leaves.
       if (GetFocus() != n.hwnd) SetText(n.hwnd, SpinText(static_cast<TSpinEdit&>(c)));
@@ -150,8 +184,8 @@ NativeControl MakeNative(TControl& control, ChildWindows& windows) {
     n.hwnd = windows.Make("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
   } else if (dynamic_cast<TListBox*>(&control)) {
     n.kind = NativeKind::List;
-    n.hwnd =
-        windows.Make("LISTBOX", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT);
+    n.hwnd = windows.Make(
+        "LISTBOX", "", LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT);
   } else if (auto* box = dynamic_cast<TCheckBox*>(&control)) {
     n.kind = NativeKind::CheckBox;
     n.hwnd = windows.Make("BUTTON", box->Caption, BS_AUTOCHECKBOX | WS_TABSTOP);
@@ -165,9 +199,11 @@ NativeControl MakeNative(TControl& control, ChildWindows& windows) {
     n.updown = windows.Make(UPDOWN_CLASSA, "", UDS_ARROWKEYS);
     SendMessageA(n.updown, UDM_SETRANGE32, 0, 1000);
     SendMessageA(n.updown, UDM_SETPOS32, 0, 500);
-  } else if (dynamic_cast<TEdit*>(&control)) {
+  } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
     n.kind = NativeKind::Edit;
-    n.hwnd = windows.Make("EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
+    const DWORD lines =
+        edit->MultiLine ? ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL : 0;
+    n.hwnd = windows.Make("EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP | lines, WS_EX_CLIENTEDGE);
   } else if (auto* frame = dynamic_cast<TGroupBox*>(&control)) {
     n.kind = NativeKind::Group;
     n.hwnd = windows.Make("BUTTON", frame->Caption, BS_GROUPBOX);
