@@ -15,6 +15,8 @@ class TEdit : public TWinControl {
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
 
   std::string Text;
+  // Shown on as many lines as the text has, with scroll bars; Enter starts a new line.
+  bool MultiLine = false;
   // Run when the user changed the text.
   std::function<void()> OnChange;
 };

@@ -24,6 +24,8 @@ class TGridColumn : public TComponent {
   TColumnEditor Editor = TColumnEditor::Text;
   TStringList ComboItems;
   int Width = 64;
+  // The least width the column takes, whatever its texts need.
+  int MinWidth = 0;
   // The column takes the width the others leave.
   bool Stretch = false;
 };
@@ -61,6 +63,8 @@ class TStringGrid : public TWinControl {
   bool HasCurrentDataRow() const { return row_ >= 1 && static_cast<std::size_t>(row_) <= rows_.size(); }
 
   int FixedRows = 1;
+  // The user selects rows but neither edits cells nor inserts or deletes rows.
+  bool ReadOnly = false;
   int DefaultRowHeight = 18;
 
   // User actions the view reports: a cell was selected, the keyboard inserted or deleted a row.

@@ -5,6 +5,7 @@
 
 #include "dialog/grid_rows.h"
 #include "dialog/preset_menu.h"
+#include "dialog/test_page.h"
 #include "dialog/translation_map_editor.h"
 #include "settings/proxy_code_object.h"
 #include "text/param_data_type.h"
@@ -99,6 +100,7 @@ TfrmOption::TfrmOption(OptionsDialogHost host)
   ApplySettingDefaults(*this);
   BuildPresetMenu(*this);
   map_editor_ = std::make_unique<TranslationMapEditor>(*this);
+  test_page_ = std::make_unique<TestPage>(*this, *Notebook->FindPage("p_0_5"));
 }
 
 TfrmOption::~TfrmOption() = default;
@@ -123,11 +125,9 @@ void TfrmOption::BuildTree() {
     const char* caption;
     int help;
   };
-  static constexpr PageLayout kPages[] = {{"p_0_0", "XML data", 50},
-                                          {"p_0_1", "XML nodes", 51},
-                                          {"p_0_2", "Characters translation", 52},
-                                          {"p_0_3", "Filter", 80},
-                                          {"p_0_4", "Data format", 53}};
+  static constexpr PageLayout kPages[] = {
+      {"p_0_0", "XML data", 50}, {"p_0_1", "XML nodes", 51},   {"p_0_2", "Characters translation", 52},
+      {"p_0_3", "Filter", 80},   {"p_0_4", "Data format", 53}, {"p_0_5", "Test", 0}};
   std::vector<TNotebookPage*> pages;
   for (const PageLayout& layout : kPages) {
     TNotebookPage& page = Place<TNotebookPage>(*this, *Notebook, layout.name, {0, 0, 320, 290});
@@ -297,6 +297,7 @@ void TfrmOption::RunFirstTimePart() {
   std::vector<std::string> types;
   for (TParamDataType code = 0; code < kDataNone; ++code) types.emplace_back(DataTypeName(code));
   XMLs->Column(3).ComboItems.SetLines(std::move(types));
+  test_page_->PreparePage();
 }
 
 void TfrmOption::LoadControls(const SettingsLocation& location) {

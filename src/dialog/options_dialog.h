@@ -23,10 +23,12 @@
 #include "component/string_grid.h"
 #include "component/strings_holder.h"
 #include "dialog/options_layout.h"
+#include "quendra/sample_run.h"
 #include "settings/settings_operations.h"
 
 namespace quendra {
 
+class TestPage;
 class TranslationMapEditor;
 
 // What the dialog takes from the module that owns it.
@@ -44,10 +46,14 @@ struct OptionsDialogHost {
   std::function<bool(TBounds&)> CenterOnOwner;
   // The module's interface-text localisation for the form; may be empty.
   std::function<void(TComponent&)> Translate;
+  // The Test page: the last block the module received (the first sample), and the module's sample run with
+  // a configuration made from the controls; unset, "Run" shows nothing.
+  std::string LastBlock;
+  std::function<SampleRun(TDataSourceCfg& settings, std::string_view sample)> RunSample;
 };
 
 inline constexpr const char* kSideBarPageList =
-    "Parser\r XML data;0\r XML nodes;1\r Characters translation;2\r Filter;3\r Data format;4\r";
+    "Parser\r XML data;0\r XML nodes;1\r Characters translation;2\r Filter;3\r Data format;4\r Test;5\r";
 inline constexpr int kSideBarWidth = 120;
 inline constexpr int kBottomPanelHeight = 46;
 // The form's own size, before the side bar widens it; also its least size while every text fits.
@@ -93,6 +99,7 @@ class TfrmOption : public TForm {
   void BottomPanelResize();
 
   OptionsDialogHost& Host() { return host_; }
+  TestPage& SampleTest() { return *test_page_; }
   // The grid's "Delete item" button.
   TButton& DeleteButtonOf(const TStringGrid& grid) { return &grid == XMLs ? *btnDelXML : *btnDelFilter; }
 
@@ -179,6 +186,7 @@ class TfrmOption : public TForm {
 
   OptionsDialogHost host_;
   std::unique_ptr<TranslationMapEditor> map_editor_;
+  std::unique_ptr<TestPage> test_page_;
   std::unique_ptr<OptionsLayout> layout_;
   TModalResult modal_result_ = TModalResult::mrNone;
   // The last loading placed the form over the host window (rather than where the store had it).

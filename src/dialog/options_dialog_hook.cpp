@@ -63,6 +63,11 @@ OptionsDialogHost HostOf(TaPlugin& module) {
     translate = g_translator;
   }
   if (translate) host.Translate = [&module, translate](TComponent& form) { translate(module, form); };
+  host.LastBlock = module.LastReceivedBlock();
+  // The message texts change only by a command, and the dialog runs inside one.
+  host.RunSample = [&module](TDataSourceCfg& settings, std::string_view sample) {
+    return RunSample(settings, sample, module.Texts, module.OperatorTexts);
+  };
   return host;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialog/options_dialog.h"
+#include "dialog/test_page.h"
 
 namespace quendra {
 
@@ -22,6 +23,9 @@ constexpr int kColumnWidth = 64;
 constexpr int kGridFrame = 24;
 constexpr int kGridMinHeight = 80;
 constexpr int kListMinHeight = 40;
+// The Test page's sample field and warnings list.
+constexpr int kSampleHeight = 64;
+constexpr int kWarningsHeight = 52;
 // Radio items: inset from the group's sides, below its caption, one row each.
 constexpr int kRadioInset = 8;
 constexpr int kRadioTop = 18;
@@ -139,7 +143,8 @@ int OptionsLayout::FitGridColumns(TStringGrid& grid) {
     const int items = column.Editor == TColumnEditor::PickList
                           ? WidestItem(grid, column.ComboItems, TextChrome::GridCell).Width
                           : 0;
-    column.Width = std::max({kColumnWidth, Need(grid, column.Header, TextChrome::ColumnHeader).Width, items});
+    column.Width = std::max(
+        {kColumnWidth, column.MinWidth, Need(grid, column.Header, TextChrome::ColumnHeader).Width, items});
     width += column.Width;
   }
   return width;
@@ -317,6 +322,35 @@ TSize OptionsLayout::LayoutDataFormatPage(int width) {
   return {least_width, std::max(kPageHeight, dates.Bounds().Bottom() + 4)};
 }
 
+TSize OptionsLayout::LayoutTestPage(int width, int height) {
+  TestPage& t = form_.SampleTest();
+  const TSize sample_label = Need(*t.lblSample, t.lblSample->Caption, TextChrome::Label);
+  const TSize run = Need(*t.btnRun, t.btnRun->Caption, TextChrome::Button);
+  const TSize warnings_label = Need(*t.lblWarnings, t.lblWarnings->Caption, TextChrome::Label);
+  const int sample_label_height = Grow(kLabelHeight, sample_label.Height);
+  const int run_width = Grow(75, run.Width);
+  const int run_height = Grow(kButtonHeight, run.Height);
+  const int warnings_label_height = Grow(kLabelHeight, warnings_label.Height);
+  // Top down: the sample, "Run", the rows (taking what height is left), the warnings.
+  const int sample_top = 4 + sample_label_height + 2;
+  const int run_top = sample_top + kSampleHeight + 4;
+  const int grid_top = run_top + run_height + 4;
+  const int below_grid = 4 + warnings_label_height + 2 + kWarningsHeight + 4;
+  const TSize least{std::max({kPageWidth, sample_label.Width + 8, warnings_label.Width + 8, run_width + 8,
+                              FitGridColumns(*t.TestRows) + 8}),
+                    std::max(kPageHeight, grid_top + kGridMinHeight + below_grid)};
+  width = std::max(width, least.Width);
+  height = std::max(height, least.Height);
+  const int grid_bottom = height - below_grid;
+  Place(*t.lblSample, {4, 4, width - 8, sample_label_height});
+  Place(*t.edtSample, {4, sample_top, width - 8, kSampleHeight});
+  Place(*t.btnRun, {4, run_top, run_width, run_height});
+  Place(*t.TestRows, {4, grid_top, width - 8, grid_bottom - grid_top});
+  Place(*t.lblWarnings, {4, grid_bottom + 4, width - 8, warnings_label_height});
+  Place(*t.lbWarnings, {4, grid_bottom + 4 + warnings_label_height + 2, width - 8, kWarningsHeight});
+  return least;
+}
+
 TSize OptionsLayout::LayoutPage(std::size_t page, int width, int height) {
   switch (page) {
     case 0:
@@ -329,6 +363,8 @@ TSize OptionsLayout::LayoutPage(std::size_t page, int width, int height) {
       return LayoutGridPage(*form_.Filters, width, height);
     case 4:
       return LayoutDataFormatPage(width);
+    case 5:
+      return LayoutTestPage(width, height);
     default:
       return {kPageWidth, kPageHeight};
   }

@@ -80,6 +80,7 @@ class OptionsLayout {
   TSize LayoutGridPage(TStringGrid& grid, int width, int height);
   TSize LayoutTranslationPage(int width, int height);
   TSize LayoutDataFormatPage(int width);
+  TSize LayoutTestPage(int width, int height);
   TSize LayoutPage(std::size_t page, int width, int height);
   // Sets the grid's column widths; returns the least width of the grid.
   int FitGridColumns(TStringGrid& grid);

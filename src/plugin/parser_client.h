@@ -71,6 +71,8 @@ class TCustomParserClient : public TzelPluginMulti {
   ClientCounters Counters;
   std::string ResultText;  // the accepted blocks of the current packet
   std::string BlockText;   // the block being filtered and parsed, kept to reuse its room
+  // The last block as cut, only while the "Data packet" map changes bytes (BlockText holds it otherwise).
+  std::string CutBlock;
 
   // Appends to the stream; returns how many bytes the full buffer dropped to make room.
   std::size_t AppendText(std::string_view text);

@@ -1,5 +1,7 @@
 // The data path of one ProcessData call: the chunk goes into its client's stream buffer, complete blocks are
 // cut out between the root element's start and end tags, filtered, returned to the host and parsed into rows.
+#include "quendra/packet_pipeline.h"
+
 #include <mutex>
 
 #include "common/errors.h"
@@ -14,8 +16,6 @@
 namespace quendra {
 
 namespace {
-
-constexpr std::string_view kBlockSeparator = "<{[::]}>";
 
 // Said once for each block the full stream buffer cut into: the block is dropped whole, never delivered torn.
 constexpr std::string_view kBlockDropped =
@@ -84,17 +84,11 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
       TFIFOStream& stream;
       ~Unlock() { stream.Unlock(); }
     } unlock{client.Stream};
-    // What the client held was sought under signs that are gone (or under none while the role was off):
-    // cutting on with the new ones would deliver a block without its beginning.
-    if (client.SignsSerial != signs_serial_) client.RestartUnderSigns(signs_serial_);
-
-    const auto raw_map = cfg_->TranslationTable(TDataSourceCfg::kRawDataTable);
-    const BlockCutter cutter(signs_, static_cast<uint32_t>(std::max(0.0, cfg_->spSignTimeout_Value)));
-    if (cutter.Append(client,
-                      is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk))))
-      AddLog(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
-    client.ResultText.clear();
-    cutter.Cut(client, [&](std::string_view body) { ProcessBlock(container, client, body); });
+    const std::function<void(int, const std::string&)> log = [this](int type, const std::string& line) {
+      AddLog(type, line);
+    };
+    const ParserState state{*cfg_, signs_, signs_serial_, node_rules_, packet_filters_.get(), Texts, log};
+    RunPacket(state, container, client, chunk);
 
     // The thread's buffer takes the text by exchange; the client's buffer is emptied at its next packet.
     std::string& text = ResultTextOfThisThread();
@@ -117,26 +111,10 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
   return result;
 }
 
-void TaPlugin::ProcessBlock(TSerialPortDM& container, TCustomParserClient& client, std::string_view body) {
-  const TzelTranslationTable* map = cfg_->TranslationTable(TDataSourceCfg::kDataPacketTable).get();
-  std::string& text = client.BlockText;
-  text.clear();
-  append_translated(map, client.StartSign, text);
-  append_translated(map, body, text);
-  append_translated(map, client.EndSign, text);
-  if (packet_filters_ &&
-      !packet_filters_->AcceptBlock(text, Texts,
-                                    [this](int type, const std::string& line) { AddLog(type, line); })) {
-    ++client.Counters.BlocksFiltered;
-    return;
-  }
-  ++client.Counters.BlocksDelivered;
-  client.ResultText += text;
-  client.ResultText += kBlockSeparator;
-  ParseBlock(container, client, text);
-}
+namespace {
 
-void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client, std::string_view text) {
+void ParseBlock(const ParserState& state, TSerialPortDM& container, TCustomParserClient& client,
+                std::string_view text) {
   TzelParamsList* current = container.BlockValues.get();
   current->Clear();
   AddStandardValues(current, text, text, container.DataSourceID, client.ClientID, container.DataSourceName,
@@ -144,10 +122,10 @@ void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client,
   try {
     TtolXMLTree& tree = container.Tree;
     tree.LoadFromText(text);
-    const TtolXMLNode* root = tree.FindElement(signs_.RootName);
+    const TtolXMLNode* root = tree.FindElement(state.Signs.RootName);
     if (!root) return;
 
-    const TDataSourceCfg& cfg = *cfg_;
+    const TDataSourceCfg& cfg = state.Cfg;
     ValueConversionSettings settings;
     settings.LeftTrim_Checked = cfg.LeftTrim_Checked;
     settings.RightTrim_Checked = cfg.RightTrim_Checked;
@@ -179,11 +157,11 @@ void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client,
     settings.StringVariablesMap = string_map.get();
     // The conversion logs only what fails to convert: each line is one failure of the value's type.
     uint64_t failures = 0;
-    const ConversionLog log = [this, &failures](int type, const std::string& line) {
+    const ConversionLog log = [&state, &failures](int type, const std::string& line) {
       ++failures;
-      AddLog(type, line);
+      state.Log(type, line);
     };
-    const ValueConversionContext context{settings, Texts, log};
+    const ValueConversionContext context{settings, state.Texts, log};
     const rules::ValueFormatter format = [&](std::optional<TParamDataType> type, std::string_view value) {
       const uint64_t before = failures;
       OleVariant converted = FormatParamValue(context, type, value);
@@ -198,18 +176,63 @@ void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client,
     TzelRowsParamsList& rows = *container.FData;
     const int32_t rows_before = rows.Count();
     try {
-      client.Counters.Rows += rules::WalkElement(*root, *current, rows, node_rules_, options, format,
+      client.Counters.Rows += rules::WalkElement(*root, *current, rows, state.NodeRules, options, format,
                                                  &container.WalkNames, kMaxValuesPerBlock);
     } catch (const rules::TooManyValues&) {
       // All of the block's rows or none: part of them would read as a complete block.
       while (rows.Count() > rows_before) rows.Delete(rows.Count() - 1);
       ++client.Counters.BlocksOverValueLimit;
-      AddLog(1, FormatText(kTooManyValues, {std::to_string(kMaxValuesPerBlock)}));
+      state.Log(1, FormatText(kTooManyValues, {std::to_string(kMaxValuesPerBlock)}));
     }
   } catch (const std::exception& failure) {
     ++client.Counters.BlocksUnparsed;
-    AddLog(0, Texts.ErrParseData + ": " + failure.what());
+    state.Log(0, state.Texts.ErrParseData + ": " + failure.what());
   }
+}
+
+void ProcessBlock(const ParserState& state, TSerialPortDM& container, TCustomParserClient& client,
+                  std::string_view body) {
+  // The configuration holds the table for as long as the packet runs.
+  const TzelTranslationTable* map = state.Cfg.TranslationTable(TDataSourceCfg::kDataPacketTable).get();
+  std::string& text = client.BlockText;
+  text.clear();
+  if (is_identity(map)) {
+    // The block as cut: kept as it is, so the options dialog can offer the last one as a sample.
+    client.CutBlock.clear();
+  } else {
+    // Translating copies the block anyway; the copy as cut costs no more.
+    client.CutBlock.assign(client.StartSign).append(body).append(client.EndSign);
+  }
+  append_translated(map, client.StartSign, text);
+  append_translated(map, body, text);
+  append_translated(map, client.EndSign, text);
+  if (state.Filters && !state.Filters->AcceptBlock(text, state.Texts, state.Log)) {
+    ++client.Counters.BlocksFiltered;
+    return;
+  }
+  ++client.Counters.BlocksDelivered;
+  client.ResultText += text;
+  client.ResultText += kBlockSeparator;
+  ParseBlock(state, container, client, text);
+}
+
+}  // namespace
+
+void RunPacket(const ParserState& state, TSerialPortDM& container, TCustomParserClient& client,
+               std::string_view chunk) {
+  // What the client held was sought under signs that are gone (or under none while the role was off):
+  // cutting on with the new ones would deliver a block without its beginning.
+  if (client.SignsSerial != state.SignsSerial) client.RestartUnderSigns(state.SignsSerial);
+  const auto raw_map = state.Cfg.TranslationTable(TDataSourceCfg::kRawDataTable);
+  const BlockCutter cutter(state.Signs, static_cast<uint32_t>(std::max(0.0, state.Cfg.spSignTimeout_Value)));
+  if (cutter.Append(client, is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk))))
+    state.Log(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
+  client.ResultText.clear();
+  cutter.Cut(client, [&](std::string_view body) { ProcessBlock(state, container, client, body); });
+}
+
+const std::string& LastCutBlock(const TCustomParserClient& client) {
+  return client.CutBlock.empty() ? client.BlockText : client.CutBlock;
 }
 
 }  // namespace quendra

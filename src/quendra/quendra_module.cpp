@@ -155,6 +155,22 @@ void TaPlugin::ReplaceConfiguration(std::unique_ptr<TDataSourceCfg> cfg) {
   LogSettingsCheck(check);
 }
 
+std::string TaPlugin::LastReceivedBlock() {
+  std::shared_lock lock(parser_lock_);
+  std::string block;
+  double newest = 0;
+  for (const auto& container : data_sources_) {
+    // Waits for a running packet of the data source, which holds the write lock.
+    ListReadLock clients(container->Clients);
+    for (const auto& client : clients.list()) {
+      if (client->Counters.LastBlockTime == 0 || client->Counters.LastBlockTime < newest) continue;
+      newest = client->Counters.LastBlockTime;
+      block = LastCutBlock(*client);
+    }
+  }
+  return block;
+}
+
 SettingsCheck TaPlugin::CheckSettingsLocked() const {
   return CheckSettings(*cfg_, IsModuleActive(TModuleType::mttDataParser), OperatorTexts);
 }

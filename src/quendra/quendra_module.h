@@ -23,6 +23,7 @@
 #include "quendra/node_rules.h"
 #include "quendra/operator_texts.h"
 #include "quendra/packet_filters.h"
+#include "quendra/packet_pipeline.h"
 #include "quendra/settings_check.h"
 #include "quendra/text_resources.h"
 #include "settings/data_source_cfg.h"
@@ -32,9 +33,6 @@ namespace quendra {
 
 // Display names of the 256 character codes, for the options dialog's character choosers.
 std::vector<std::string> BuildCharacterList();
-
-// The most values (row items, markers included) one block may give; past it the block gives no rows.
-constexpr int32_t kMaxValuesPerBlock = 1'000'000;
 
 class TaPlugin : public TzelPlugin {
  public:
@@ -59,6 +57,9 @@ class TaPlugin : public TzelPlugin {
   // The counters of every client (one row each, after one row of the instance's own) into `rows`, and the
   // same as text; `reset` clears them once read.
   std::string Statistics(bool reset, TzelRowsParamsList& rows);
+  // The last block any client of this instance received, as cut (see LastCutBlock); empty before the
+  // first. The clients keep it anyway, so the data path pays nothing for it; this copies it.
+  std::string LastReceivedBlock();
   // How the loaded settings are understood; empty while not loaded.
   std::optional<SettingsCheck> CheckLoadedSettings();
 
@@ -89,8 +90,6 @@ class TaPlugin : public TzelPlugin {
 
   // The pipeline.
   int32_t ProcessPacket(PPluginCallRec rec, TSerialPortDM& container);
-  void ProcessBlock(TSerialPortDM& container, TCustomParserClient& client, std::string_view body);
-  void ParseBlock(TSerialPortDM& container, TCustomParserClient& client, std::string_view text);
   std::string& ResultTextOfThisThread();
 
   std::shared_mutex parser_lock_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quendra {
 
@@ -14,6 +15,10 @@ std::optional<double> EncodeOleDate(int year, int month, int day);
 std::optional<double> EncodeOleTime(int hour, int minute, int second, int millisecond);
 // A date value and a time fraction as one date-time value.
 double CombineOleDateTime(double date, double time);
+
+// "YYYY-MM-DD HH:MM:SS", with ".mmm" when the milliseconds are not zero; "" for a value that is not a date
+// of years 1..9999.
+std::string OleDateText(double date);
 
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);

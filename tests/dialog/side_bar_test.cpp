@@ -50,8 +50,9 @@ TEST_F(DialogSideBarTest, FirstPageByTheFormsTag) {
     const char* title;
   };
   const Case cases[] = {
-      {0, "p_0_0", "XML data"},  {3, "p_0_3", "Filter"},   {2, "p_0_2", "Characters translation"},
-      {10, "p_0_0", "XML data"}, {5, "p_0_0", "XML data"}, {-1, "p_0_0", "XML data"}};
+      {0, "p_0_0", "XML data"},  {3, "p_0_3", "Filter"}, {2, "p_0_2", "Characters translation"},
+      {10, "p_0_0", "XML data"}, {5, "p_0_5", "Test"},   {6, "p_0_0", "XML data"},
+      {-1, "p_0_0", "XML data"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     auto form = Open(c.tag);

@@ -9,6 +9,7 @@
 
 #include "../dialog/dialog_fixture.h"
 #include "dialog/options_dialog.h"
+#include "dialog/test_page.h"
 #include "quendra/module_translator.h"
 
 namespace quendra {
@@ -82,7 +83,7 @@ TEST_F(BundledLanguageFileTest, EveryTextOfTheDialogIsTranslatedIntoGermanAndFre
     std::set<std::string> same;  // words that read the same in that language
   };
   const Case cases[] = {
-      {"DE", {"OK", "Parser", "Filter", "Name", "Text"}},
+      {"DE", {"OK", "Parser", "Filter", "Name", "Text", "Test"}},
       {"FR", {"OK", "Type", "Action", "Expression"}},
   };
   auto english_form = OpenIn("");
@@ -131,6 +132,15 @@ TEST_F(BundledLanguageFileTest, TranslationsAsWritten) {
        "es"},
       {[](TfrmOption& f) { return f.spSignTimeout->Hint; }, "Mit 0 gibt es kein Zeitlimit",
        "Avec 0, le d\xE9lai est illimit\xE9"},
+      {[](TfrmOption& f) { return f.SideBar->Button(5).Caption; }, "Test", "Essai"},
+      {[](TfrmOption& f) { return f.SampleTest().btnRun->Caption; }, "Ausf\xFChren",
+       "Ex\xE9"
+       "cuter"},
+      {[](TfrmOption& f) { return f.SampleTest().TestRows->Column(3).Header; }, "Wert", "Valeur"},
+      {[](TfrmOption& f) { return f.SampleTest().lblWarnings->Caption; },
+       "Warnungen der Einstellungspr\xFC"
+       "fung",
+       "Avertissements de la v\xE9rification des r\xE9glages"},
       {[](TfrmOption& f) { return f.lblFmtNote->Caption; },
        "Hinweis: Alle Zeichen au\xDF"
        "er Buchstaben und Ziffern m\xFCssen in Anf\xFChrungszeichen stehen. "

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
+#include <string>
 
 namespace quendra {
 namespace {
@@ -24,6 +26,30 @@ TEST(EncodeOleDate, DaysSinceEndOf1899) {
   };
   for (const DateCase& c : cases)
     EXPECT_EQ(EncodeOleDate(c.year, c.month, c.day), c.expected) << c.year << "-" << c.month << "-" << c.day;
+}
+
+TEST(OleDateText, DateAndTimeOfTheDay) {
+  const struct {
+    double date;
+    const char* expected;
+  } cases[] = {
+      {0.0, "1899-12-30 00:00:00"},
+      {1.0, "1899-12-31 00:00:00"},
+      {61.0, "1900-03-01 00:00:00"},
+      {36585.0, "2000-02-29 00:00:00"},
+      {45082.5, "2023-06-05 12:00:00"},
+      {46367.25, "2026-12-11 06:00:00"},
+      {0.75, "1899-12-30 18:00:00"},
+      {-1.25, "1899-12-29 06:00:00"},
+      {-693593.0, "0001-01-01 00:00:00"},
+      {2958465.0, "9999-12-31 00:00:00"},
+      {36526.0 + 1.5 / 86400.0, "2000-01-01 00:00:01.500"},
+      {36526.0 + 86399.9999 / 86400.0, "2000-01-02 00:00:00"},
+      {2958466.0, ""},
+      {-693594.0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OleDateText(c.date), c.expected) << c.date;
+  EXPECT_EQ(OleDateText(std::numeric_limits<double>::quiet_NaN()), "");
 }
 
 TEST(EncodeOleTime, FractionOfDay) {

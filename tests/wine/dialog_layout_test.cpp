@@ -2,8 +2,9 @@
 // export on the bundled sample's settings, every page is shown and every visible text measured in the font
 // its control uses. No text may be cut: a caption, label, check box, radio button, button, group caption,
 // drop-down item or column header must fit inside its control, and every control inside the dialog. The
-// third column of both grids fills the grid's width, before and after the dialog is made larger. English
-// and German pictures of every page go to the build folder.
+// third column of both grids fills the grid's width, before and after the dialog is made larger. The instance
+// has received the sample's first block, which the Test page offers and runs. English and German pictures of
+// every page, and of the Test page after "Run", go to the build folder.
 #include <windows.h>
 //
 #include <commctrl.h>
@@ -27,8 +28,10 @@ namespace {
 
 using namespace dialog_driver;
 
-constexpr const char* kPageSlugs[] = {"xml-data", "xml-nodes", "characters-translation", "filter",
-                                      "data-format"};
+constexpr const char* kPageSlugs[] = {"xml-data", "xml-nodes",   "characters-translation",
+                                      "filter",   "data-format", "test"};
+constexpr int kPages = 6;
+constexpr int kTestPage = 5;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,8 +39,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The bundled sample's settings (rules, a filter, a date and time format), with what the sample leaves out
-// so that every page has something to show: a date format of its own and a translation map for the data
-// packet (codes 9 to 13 and upper case), whose character 9 is selected.
+// so that every page has something to show: a date format of its own and a "String variables" translation
+// map (codes 9 to 13 and upper case), whose character 9 is selected. (A "Data packet" map in upper case
+// would hide the root element from the parser, and the Test page would show no rows.)
 std::string SampleSettings() {
   std::string ini = ReadFile(std::string(QUENDRA_SAMPLES) + "/weather.ini");
   if (ini.find("\r\nDate format=") == std::string::npos) {
@@ -48,9 +52,16 @@ std::string SampleSettings() {
     std::string map = "N%0d%0aN%0d%0a1%0d%0a";
     for (int code = 0; code < 9; ++code) map += "%0d%0a";
     map += "C32%0d%0aS<LF>%0d%0a%0d%0a%0d%0aR%0d%0a";
-    ini += "\r\n[Translation]\r\nType=0\r\nCharacter=9\r\nMap0=" + map + "\r\n";
+    ini += "\r\n[Translation]\r\nType=1\r\nCharacter=9\r\nMap1=" + map + "\r\n";
   }
   return ini;
+}
+
+// The bundled sample's first block, as the instance cuts it.
+std::string FirstSampleBlock() {
+  const std::string stream = ReadFile(std::string(QUENDRA_SAMPLES) + "/weather.xml");
+  const std::size_t end = stream.find("</Weather>");
+  return end == std::string::npos ? std::string() : stream.substr(0, end + 10);
 }
 
 // Failure messages reach the terminal as UTF-8; the dialog's texts are in the ANSI code page.
@@ -260,7 +271,7 @@ void InspectDialog(const char* language, const char* shots, Look& look) {
   if (!dialog) return;
   look.found = true;
   Inspector inspector(dialog, language, look);
-  for (int page = 0; page < 5; ++page) {
+  for (int page = 0; page < kPages; ++page) {
     ShowPage(dialog, page);
     const std::string where = std::string("page ") + kPageSlugs[page];
     inspector.CheckTexts(where);
@@ -281,6 +292,27 @@ void InspectDialog(const char* language, const char* shots, Look& look) {
   expect(Text(Control(dialog, "BegSign")) == "Weather", "the sample's root node name");
   expect(Text(Control(dialog, "FmtDate")) == "YYYY-MM-DD", "the date format");
   expect(Send(Control(dialog, "lbTranslations"), LB_GETCOUNT) == 4, "four lines of the translation map");
+  expect(Send(Control(dialog, "edtSample"), WM_GETTEXTLENGTH) > 200, "the received block as the sample");
+
+  // The Test page after "Run": the sample's rows and the warnings list, every text still in its control.
+  ShowPage(dialog, kTestPage);
+  Send(Control(dialog, "btnRun"), BM_CLICK);
+  Send(dialog, kMsgPaintNow);
+  // Seven rows (one per leaf element) of six standard values, the station's id and site and the leaf's value;
+  // the wind's direction in two of them.
+  HWND rows = Control(dialog, "TestRows");
+  expect(Send(rows, LVM_GETITEMCOUNT) == 65, "the 65 values of the sample's block");
+  // The first row's own values in view: its ninth line, "Time", selected.
+  LVITEMA state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  Send(rows, LVM_SETITEMSTATE, 8, reinterpret_cast<LPARAM>(&state));
+  inspector.CheckTexts("page test, after running");
+  inspector.CheckStretch("page test, after running", "TestRows");
+  if (shots != nullptr &&
+      !Screenshot(std::string("options-") + shots + "-" + std::to_string(kTestPage) + "-test-after-run",
+                  dialog))
+    look.pictures.push_back(std::string(shots) + " test page after running");
 
   // Larger by hand: the grids' third columns take all the new width.
   ShowPage(dialog, 3);
@@ -331,6 +363,9 @@ TEST(DialogLayoutTest, NoTextIsCutAndTheThirdColumnsStretchInEveryLanguage) {
   options.settings = ini;
   options.registry_path = "Software\\QuendraLayoutTest\\" + std::to_string(GetCurrentProcessId());
   HostSession session(library, options);
+  // The block the Test page offers as its sample.
+  EXPECT_EQ(std::string(session.process(FirstSampleBlock(), 0).text), FirstSampleBlock() + "<{[::]}>");
+  ASSERT_FALSE(FirstSampleBlock().empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     // Afresh for each language: closing stores the bounds, and each language starts at its own least size.

@@ -2,17 +2,20 @@
 // thread with window messages: it visits every page, types a root name and a locale, adds a rule row and
 // fills it through the grid's cell editors (taking a screenshot when a screenshot service is there), and
 // presses OK. Then the store must hold the new settings and a second instance on the same settings must have
-// reloaded them.
+// reloaded them. A second test types a rule and tries it on the Test page with the sample's first block
+// before anything is saved.
 #include <windows.h>
 //
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialog_driver.h"
 #include "host_session.h"
@@ -75,6 +78,134 @@ void DriveDialog(Drive& out) {
   Send(editor, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(Screenshot("options-after-editing", dialog)) << "no screenshot";
   Send(Control(dialog, "btnOK"), BM_CLICK);
+}
+
+// The rows the Test page's grid shows, one line per value: row, name, data type, value.
+std::vector<std::vector<std::string>> GridLines(HWND grid) {
+  std::vector<std::vector<std::string>> lines;
+  const int count = static_cast<int>(Send(grid, LVM_GETITEMCOUNT));
+  for (int r = 0; r < count; ++r) {
+    std::vector<std::string> line;
+    for (int c = 0; c < 4; ++c) {
+      char text[1024] = {};
+      LVITEMA item{};
+      item.iSubItem = c;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      Send(grid, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+      line.emplace_back(text);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+struct TestRun {
+  bool found = false;
+  std::string sample;
+  std::vector<std::vector<std::string>> lines;
+  std::string ini_after_run;
+};
+
+// Types the rule "site, Attribute, Ignore, String" into the XML nodes grid, runs the sample on the Test
+// page, reads the rows and the settings file, and presses OK.
+void TryRuleOnTheSample(const std::string& ini, TestRun& out) {
+  HWND dialog = WaitForDialog();
+  if (!dialog) return;
+  out.found = true;
+  ShowPage(dialog, 1);
+  Send(Control(dialog, "btnAddXML"), BM_CLICK);
+  HWND grid = Control(dialog, "XMLs");
+  const int last = static_cast<int>(Send(grid, LVM_GETITEMCOUNT)) - 1;
+  LVITEMA state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  Send(grid, LVM_SETITEMSTATE, last, reinterpret_cast<LPARAM>(&state));
+  Send(grid, WM_KEYDOWN, VK_F2, 0);
+  HWND editor = Control(dialog, "XMLs.editor");
+  Send(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("site"));
+  for (int item : {2, 0, 0}) {
+    Send(editor, WM_KEYDOWN, VK_TAB, 0);
+    editor = Control(dialog, "XMLs.editor");
+    Send(editor, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  }
+  Send(editor, WM_KEYDOWN, VK_RETURN, 0);
+
+  ShowPage(dialog, 5);
+  HWND sample = Control(dialog, "edtSample");
+  std::string text(static_cast<std::size_t>(Send(sample, WM_GETTEXTLENGTH)) + 1, '\0');
+  Send(sample, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(text.size() - 1);
+  out.sample = text;
+  Send(Control(dialog, "btnRun"), BM_CLICK);
+  out.lines = GridLines(Control(dialog, "TestRows"));
+  out.ini_after_run = ReadFile(ini);
+  Send(Control(dialog, "btnOK"), BM_CLICK);
+}
+
+TEST(DialogWindowTest, TheTestPageRunsTheSampleWithARuleNotYetSaved) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("quendra-dialog-test-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(dir);
+  const std::string ini = (dir / "settings.ini").string();
+  const std::string settings = ReadFile(std::string(QUENDRA_SAMPLES) + "/weather.ini");
+  std::ofstream(ini, std::ios::binary) << settings;
+  const std::string stream = ReadFile(std::string(QUENDRA_SAMPLES) + "/weather.xml");
+  const std::string first_block = stream.substr(0, stream.find("</Weather>") + 10);
+  PluginLibrary library(QUENDRA_PLUGIN_PATH);
+  SessionOptions options;
+  options.settings = ini;
+  options.registry_path = "Software\\QuendraDialogTest\\sample-" + std::to_string(GetCurrentProcessId());
+  {
+    HostSession session(library, options);
+    // Received with the sample's second block begun: the Test page offers the last complete one.
+    EXPECT_EQ(std::string(session.process(stream.substr(0, first_block.size() + 30), 0).text),
+              first_block + "<{[::]}>");
+
+    TestRun run;
+    std::thread driver([&] { TryRuleOnTheSample(ini, run); });
+    ParamsPtr params(TzelParamsList::create());
+    params->Add("INI-FILE", OleVariant::from_ansi_as_wide(ini));
+    QuendraCallRec rec = library.record(1, params.get());
+    library.api().ShowOptionsDialog(&rec);
+    driver.join();
+    library.drain_log(1);
+
+    ASSERT_TRUE(run.found) << "the dialog window was not found";
+    // A multi-line field breaks lines at CR LF: a lone LF shows as one.
+    std::string shown_block;
+    for (std::size_t i = 0; i < first_block.size(); ++i) {
+      if (first_block[i] == '\n' && (i == 0 || first_block[i - 1] != '\r')) shown_block += '\r';
+      shown_block += first_block[i];
+    }
+    EXPECT_EQ(run.sample, shown_block);
+    // Seven rows (one per leaf element), each with the six standard values and the station's id; the
+    // wind's direction for two of them. The station's site is gone: the typed rule ignores it.
+    EXPECT_EQ(run.lines.size(), 58u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "DATA_SOURCE_ID", "Integer", "1"},
+        {"1", "Station.id", "String", "WS-01"},
+        {"1", "Time", "DateTime", "2026-12-11 06:00:00"},
+        {"2", "Temp", "Float", "-3.5"},
+        {"3", "Humidity", "Integer", "87"},
+        {"4", "Pressure", "Float", "1013.2"},
+        {"5", "Wind.dir", "String", "N"},
+        {"5", "Speed", "Float", "12.4"},
+        {"6", "Gust", "Float", "18.6"},
+        {"7", "Status", "String", "OK"},
+    };
+    for (const auto& line : expected)
+      EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), line), run.lines.end())
+          << line[0] << " | " << line[1] << " | " << line[2] << " | " << line[3];
+    for (const auto& line : run.lines) EXPECT_NE(line[1], "Station.site") << "row " << line[0];
+    // Running wrote nothing; OK then stored the rule.
+    EXPECT_EQ(run.ini_after_run, settings);
+    EXPECT_EQ(rec.ResultValue, 1);
+    EXPECT_NE(ReadFile(ini).find("unit||2||0||0%0d%0asite||2||0||0%0d%0a"), std::string::npos)
+        << ReadFile(ini);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(DialogWindowTest, EditsReachTheStoreAndTheSiblingInstanceReloads) {

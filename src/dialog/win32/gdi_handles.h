@@ -1,25 +1,12 @@
-// Owners for the GDI objects the dialog view makes and borrows: each gives its object back, however the
-// code that used it ends.
+// Owners for the GDI objects the dialog view borrows: each gives its object back, however the code that
+// used it ends. (The objects it makes are UniqueFont and UniqueMemoryDc, in unique_handle.h.)
 #pragma once
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
+#include "dialog/win32/unique_handle.h"
 
 namespace quendra {
-
-struct FontDeleter {
-  void operator()(HFONT font) const { DeleteObject(font); }
-};
-// A font this code created.
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
-struct MemoryDcDeleter {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
-// A device context made with CreateCompatibleDC, for measuring text without a window.
-using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
 
 // A window's device context, released when it goes.
 class WindowDc {
