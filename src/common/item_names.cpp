@@ -11,7 +11,7 @@ namespace quendra {
 
 namespace {
 
-// Received data chooses the names: the table stops growing at these bounds and never shrinks.
+// Received data chooses the names: the Table stops growing at these bounds and never shrinks.
 constexpr std::size_t kMaxNames = 4096;
 constexpr std::size_t kMaxNameLength = 128;
 
@@ -49,7 +49,7 @@ class NameTable {
   NameMap<const ItemName*> index_;
 };
 
-NameTable& table() {
+NameTable& Table() {
   static NameTable names;
   return names;
 }
@@ -58,11 +58,11 @@ NameTable& table() {
 
 const ItemName* InternItemName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return nullptr;
-  return table().Find(name);
+  return Table().Find(name);
 }
 
 void StartItemNames() {
-  table();
+  Table();
 }
 
 }  // namespace quendra

@@ -12,19 +12,19 @@ namespace {
 // Directives are looked for in this many leading characters of a line.
 constexpr std::size_t kDirectiveWidth = 50;
 
-std::string_view trim_spaces(std::string_view s) {
+std::string_view TrimSpaces(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
 // The trimmed value after the first "=", in ASCII lower case.
-std::string directive_value(std::string_view head) {
+std::string DirectiveValue(std::string_view head) {
   const std::size_t eq = head.find('=');
   return LowerAscii(TrimBlanks(head.substr(eq + 1)));
 }
 
-std::uint32_t parse_locale(std::string_view value) {
+std::uint32_t ParseLocale(std::string_view value) {
   int base = 10;
   if (value.starts_with("0x")) {
     value.remove_prefix(2);
@@ -36,7 +36,7 @@ std::uint32_t parse_locale(std::string_view value) {
   return number;
 }
 
-ReadingDirection direction_from_name(std::string_view name) {
+ReadingDirection DirectionFromName(std::string_view name) {
   if (name == "righttoleft") return ReadingDirection::RightToLeft;
   if (name == "righttoleftnoalign") return ReadingDirection::RightToLeftNoAlign;
   if (name == "righttoleftreadingonly") return ReadingDirection::RightToLeftReadingOnly;
@@ -45,7 +45,7 @@ ReadingDirection direction_from_name(std::string_view name) {
 
 // Applies a directive found on one of the first lines; true when the line is a directive line that belongs
 // to no block ("//" lines are comments anyway and need no answer here).
-bool apply_directive(std::string_view line, ParsedLanguageFile& file) {
+bool ApplyDirective(std::string_view line, ParsedLanguageFile& file) {
   const std::string_view head = TrimBlanks(line.substr(0, kDirectiveWidth));
   if (head == "//filenew") file.File = FileMode::New;
   if (head == "//filerewrite") file.File = FileMode::Rewrite;
@@ -56,19 +56,19 @@ bool apply_directive(std::string_view line, ParsedLanguageFile& file) {
   if (head == "//saveuntrobj") file.Save = SaveMode::UntranslatedWithPath;
 
   if (head.find("Encoding=") != std::string_view::npos) {
-    file.Encoding = directive_value(head) == "utf-8" ? TextEncoding::Utf8 : TextEncoding::None;
+    file.Encoding = DirectiveValue(head) == "utf-8" ? TextEncoding::Utf8 : TextEncoding::None;
     return true;
   }
   if (head.find("BiDiMode=") != std::string_view::npos) {
-    file.Direction = direction_from_name(directive_value(head));
+    file.Direction = DirectionFromName(DirectiveValue(head));
     return true;
   }
   if (head.find("Locale=") != std::string_view::npos) {
-    if (const std::uint32_t locale = parse_locale(directive_value(head)); locale > 0) file.Locale = locale;
+    if (const std::uint32_t locale = ParseLocale(DirectiveValue(head)); locale > 0) file.Locale = locale;
     return true;
   }
   if (head.find("Charset=") != std::string_view::npos) {
-    file.Charset = CharsetFromName(directive_value(head));
+    file.Charset = CharsetFromName(DirectiveValue(head));
     return true;
   }
   return false;
@@ -105,10 +105,10 @@ ParsedLanguageFile ParseLanguageFile(std::string_view text, std::string_view bas
         text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
     if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    line = trim_spaces(line);
+    line = TrimSpaces(line);
     ++line_number;
 
-    if (line_number <= kDirectiveLines && apply_directive(line, file)) continue;
+    if (line_number <= kDirectiveLines && ApplyDirective(line, file)) continue;
     if (line.starts_with("//")) continue;
     if (line.empty()) {
       if (!source.empty() && !translation.empty())

@@ -7,14 +7,14 @@ namespace quendra {
 
 namespace {
 
-int hex_digit(char c) {
+int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-bool has_control_character(std::string_view text) {
+bool HasControlCharacter(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) < 32) return true;
   return false;
@@ -22,14 +22,14 @@ bool has_control_character(std::string_view text) {
 
 // "%XX" back to its character when the looked-up text held a control character; "&" dropped when it held
 // none.
-std::string finish_translation(std::string_view translation, bool decode_controls, bool keep_ampersand) {
+std::string FinishTranslation(std::string_view translation, bool decode_controls, bool keep_ampersand) {
   std::string out;
   out.reserve(translation.size());
   for (std::size_t i = 0; i < translation.size(); ++i) {
     const char c = translation[i];
     if (c == '%' && decode_controls && i + 2 < translation.size()) {
-      const int high = hex_digit(translation[i + 1]);
-      const int low = hex_digit(translation[i + 2]);
+      const int high = HexDigit(translation[i + 1]);
+      const int low = HexDigit(translation[i + 2]);
       if (high >= 0 && low >= 0) {
         out += static_cast<char>(high * 16 + low);
         i += 2;
@@ -61,7 +61,7 @@ TextLookup TWtranslLanguagesList::Lookup(std::string_view text, TextEncoding enc
   if (trimmed.empty()) return result;
   result.Escaped = EscapeControlCharacters(trimmed, true);
   bool keep_ampersand = trimmed.find('&') != std::string_view::npos;
-  const bool decode_controls = has_control_character(trimmed);
+  const bool decode_controls = HasControlCharacter(trimmed);
 
   const Entry* hit = nullptr;
   auto find = [&hit](const std::unordered_map<std::string, Entry>& map, const std::string& key) {
@@ -85,7 +85,7 @@ TextLookup TWtranslLanguagesList::Lookup(std::string_view text, TextEncoding enc
   result.Source = hit->Source;
   const std::string decoded =
       encoding == TextEncoding::Utf8 ? Utf8ToAnsi(hit->Translation) : hit->Translation;
-  result.Translation = finish_translation(decoded, decode_controls, keep_ampersand);
+  result.Translation = FinishTranslation(decoded, decode_controls, keep_ampersand);
   return result;
 }
 

@@ -23,41 +23,41 @@ constexpr int kMaxItemDepth = 8;
 // File mode new tries this many numbered names before it gives up.
 constexpr int kMaxNumberedNames = 1000;
 
-bool is_combo_box(const TPersistent& object) {
+bool IsComboBox(const TPersistent& object) {
   const TClassInfo& info = object.ClassInfo();
   return info.InheritsFrom("TCustomComboBox") || info.InheritsFrom("TComboBox");
 }
 
 // Lists whose items are fixed choices of the interface: drop-down lists and radio groups. A list box holds
 // data and keeps its lines.
-bool has_interface_items(const TPersistent& object) {
+bool HasInterfaceItems(const TPersistent& object) {
   const TClassInfo& info = object.ClassInfo();
-  return is_combo_box(object) || info.InheritsFrom("TCustomRadioGroup") || info.InheritsFrom("TRadioGroup");
+  return IsComboBox(object) || info.InheritsFrom("TCustomRadioGroup") || info.InheritsFrom("TRadioGroup");
 }
 
 // Controls whose "Text" is what the user typed or chose: never translated. Setting a combo box's text would
 // also move its selection.
-bool text_is_user_input(const TPersistent& object) {
+bool TextIsUserInput(const TPersistent& object) {
   const TClassInfo& info = object.ClassInfo();
   for (std::string_view name : {"TCustomEdit", "TEdit", "TSpinEdit", "TCustomMemo", "TMemo"})
     if (info.InheritsFrom(name)) return true;
-  return is_combo_box(object);
+  return IsComboBox(object);
 }
 
 // Bits 1 hint, 2 caption, 4 items, 8 strings of a tag in 10000..10015.
-unsigned skip_bits_of(const TComponent& component) {
+unsigned SkipBitsOf(const TComponent& component) {
   const int tag = component.Tag();
   return tag >= kTagSkipFirst && tag <= kTagSkipLast ? static_cast<unsigned>(tag - kTagSkipFirst) : 0u;
 }
 
-bool skipped_by_tag(std::string_view property, unsigned bits) {
+bool SkippedByTag(std::string_view property, unsigned bits) {
   return ((bits & 1u) && SameTextAscii(property, "hint")) ||
          ((bits & 2u) && SameTextAscii(property, "caption")) ||
          ((bits & 4u) && SameTextAscii(property, "items")) ||
          ((bits & 8u) && SameTextAscii(property, "strings"));
 }
 
-bool worth_collecting(std::string_view text) {
+bool WorthCollecting(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || byte >= 128) return true;
@@ -66,7 +66,7 @@ bool worth_collecting(std::string_view text) {
 }
 
 // "[TForm]Options -> [TButton]btnOK": the owners from the outermost down to the component.
-std::string component_path(const TComponent* component) {
+std::string ComponentPath(const TComponent* component) {
   std::vector<const TComponent*> chain;
   for (; component != nullptr; component = component->Owner()) chain.push_back(component);
   std::string path;
@@ -77,7 +77,7 @@ std::string component_path(const TComponent* component) {
   return path;
 }
 
-std::optional<std::int64_t> item_index(TPersistent& object) {
+std::optional<std::int64_t> CurrentItemIndex(TPersistent& object) {
   const PropertyInfo* info = object.FindProperty("ItemIndex");
   if (info == nullptr || info->Kind != PropertyKind::Integer) return std::nullopt;
   try {
@@ -87,8 +87,8 @@ std::optional<std::int64_t> item_index(TPersistent& object) {
   }
 }
 
-void restore_item_index(TPersistent& object, std::optional<std::int64_t> index) {
-  if (!index || item_index(object) == index) return;
+void RestoreItemIndex(TPersistent& object, std::optional<std::int64_t> index) {
+  if (!index || CurrentItemIndex(object) == index) return;
   try {
     object.SetOrdProp("ItemIndex", *index);
   } catch (...) {
@@ -96,7 +96,7 @@ void restore_item_index(TPersistent& object, std::optional<std::int64_t> index) 
 }
 
 // "quendra.lng.new" -> "quendra.lng.1.new": the number goes before the last extension.
-std::string numbered_name(const std::string& name, int number) {
+std::string NumberedName(const std::string& name, int number) {
   const std::size_t dot = name.find_last_of('.');
   const std::size_t slash = name.find_last_of("\\/");
   const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -223,11 +223,11 @@ TextLookup TWtransl::LookupAndCollect(std::string_view text, std::string_view pr
   TextLookup found = translations_.Lookup(text, state_.Encoding);
   switch (state_.Save) {
     case SaveMode::Untranslated:
-      if (!found.Found && worth_collecting(found.Escaped)) collected_.insert(found.Escaped);
+      if (!found.Found && WorthCollecting(found.Escaped)) collected_.insert(found.Escaped);
       break;
     case SaveMode::UntranslatedWithPath:
-      if (!found.Found && worth_collecting(found.Escaped)) {
-        const std::string path = component_path(current_);
+      if (!found.Found && WorthCollecting(found.Escaped)) {
+        const std::string path = ComponentPath(current_);
         collected_.insert(path.empty() ? found.Escaped
                                        : path + "." + std::string(property_name) + "=" + found.Escaped);
       }
@@ -272,9 +272,9 @@ void TWtransl::TranslateProperty(TPersistent& object, const PropertyInfo& info) 
 }
 
 void TWtransl::TranslateProperties(TPersistent& object, unsigned skip_bits) {
-  const bool skip_text = text_is_user_input(object);
+  const bool skip_text = TextIsUserInput(object);
   for (const std::string& name : ComponentProperties.Lines()) {
-    if (skipped_by_tag(name, skip_bits) || (skip_text && SameTextAscii(name, "text"))) continue;
+    if (SkippedByTag(name, skip_bits) || (skip_text && SameTextAscii(name, "text"))) continue;
     const PropertyInfo* info = object.FindProperty(name);
     if (info == nullptr) continue;
     try {
@@ -328,24 +328,24 @@ void TWtransl::TranslateOne(TComponent& component) {
   current_ = &component;
   ApplyDirectionAndFonts(component);
   const std::optional<std::int64_t> index =
-      has_interface_items(component) ? item_index(component) : std::nullopt;
-  TranslateProperties(component, skip_bits_of(component));
-  restore_item_index(component, index);
+      HasInterfaceItems(component) ? CurrentItemIndex(component) : std::nullopt;
+  TranslateProperties(component, SkipBitsOf(component));
+  RestoreItemIndex(component, index);
   current_ = outer;
 }
 
 void TWtransl::TranslateListItems(TComponent& list) {
-  if (skip_bits_of(list) & 4u) return;
+  if (SkipBitsOf(list) & 4u) return;
   const PropertyInfo* info = list.FindProperty("Items");
   if (info == nullptr) return;
   const TComponent* outer = current_;
   current_ = &list;
-  const std::optional<std::int64_t> index = item_index(list);
+  const std::optional<std::int64_t> index = CurrentItemIndex(list);
   try {
     TranslateProperty(list, *info);
   } catch (...) {
   }
-  restore_item_index(list, index);
+  RestoreItemIndex(list, index);
   current_ = outer;
 }
 
@@ -360,7 +360,7 @@ void TWtransl::WalkOwned(TComponent& owner) {
     if (tag != kTagSkipSelf && tag != kTagOwnerTranslates) TranslateOne(child);
     if (child.Name().starts_with("_")) continue;
     WalkOwned(child);
-    if (tag != kTagOwnerTranslates && has_interface_items(child)) TranslateListItems(child);
+    if (tag != kTagOwnerTranslates && HasInterfaceItems(child)) TranslateListItems(child);
   }
 }
 
@@ -379,7 +379,7 @@ void TWtransl::WriteCollectedTexts() {
   if (state_.File == FileMode::New) {
     for (int number = 1; platform::file_exists(name); ++number) {
       if (number > kMaxNumberedNames) return;
-      name = numbered_name(first_name, number);
+      name = NumberedName(first_name, number);
     }
   }
   std::string out;

@@ -81,7 +81,7 @@ void fault_before_opening(const std::string& path) {
 
 namespace {
 
-void fault_while_reading(const std::string& path) {
+void FaultWhileReading(const std::string& path) {
   if (!g_faults_set.load(std::memory_order_relaxed)) return;
   std::function<void(const std::string&)> hook;
   {
@@ -102,7 +102,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   for (bool first = true;; first = false) {
     const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
     data.append(buf, n);
-    if (first) fault_while_reading(path);
+    if (first) FaultWhileReading(path);
     if (n < sizeof buf) break;
   }
   if (std::ferror(file.get())) throw FileError("Cannot read " + path);

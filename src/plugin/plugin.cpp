@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<TranslatorFactory> g_translator_factory{nullptr};
 
-std::string format_version(const std::array<uint16_t, 4>& v) {
+std::string FormatVersion(const std::array<uint16_t, 4>& v) {
   return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + " build " +
          std::to_string(v[3]);
 }
@@ -26,7 +26,7 @@ TzelPlugin::TzelPlugin(PPluginCallRec) {
   // The library file does not change while loaded: read its version once.
   static const std::string version_text = [] {
     try {
-      return format_version(platform::own_file_version());
+      return FormatVersion(platform::own_file_version());
     } catch (...) {
       return std::string();
     }

@@ -10,16 +10,16 @@ namespace quendra {
 
 namespace {
 
-TzelParamsList* params_of(PPluginCallRec rec) {
+TzelParamsList* ParamsOf(PPluginCallRec rec) {
   return TzelParamsList::from(rec->Params);
 }
 
-std::string text_or_empty(const TzelParamsList* params, std::string_view name) {
+std::string TextOrEmpty(const TzelParamsList* params, std::string_view name) {
   return params ? params->text(name).value_or(std::string()) : std::string();
 }
 
 // A decimal integer as the data-source list gives it; -1 when the field is not one.
-int32_t decimal_or_minus_one(std::string_view field) {
+int32_t DecimalOrMinusOne(std::string_view field) {
   int32_t value = -1;
   auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   return error == std::errc() && end == field.data() + field.size() ? value : -1;
@@ -28,7 +28,7 @@ int32_t decimal_or_minus_one(std::string_view field) {
 }  // namespace
 
 std::string TzelPlugin::ReadIniFileParam(const TzelParamsList* params, bool store) {
-  std::string file = text_or_empty(params, "INI-FILE");
+  std::string file = TextOrEmpty(params, "INI-FILE");
   if (store && params) location_.SetINIFile(file);
   return file;
 }
@@ -50,7 +50,7 @@ int32_t TzelPlugin::ExecuteCommand(const std::string& command, PPluginCallRec re
     ~DepthGuard() { depth.fetch_sub(1); }
   } depth_guard{command_depth_};
 
-  TzelParamsList* params = params_of(rec);
+  TzelParamsList* params = ParamsOf(rec);
   ReadLanguageParam(params);
   if (auto window = params->integer("MessagesProcessorHandle"))
     log_.SetWindow(static_cast<platform::WindowHandle>(*window));
@@ -113,17 +113,17 @@ int32_t TzelPlugin::RunHandler(const CustomCommandEvent& handler, const std::str
 int32_t TzelPlugin::LoadModule(PPluginCallRec rec) {
   try {
     if (gate_.AddLoad() > 1) return 0;
-    TzelParamsList* params = params_of(rec);
+    TzelParamsList* params = ParamsOf(rec);
     log_.SetSenderID(rec->SenderID);
-    std::string registry_path = text_or_empty(params, "RegistryPath");
-    std::string section_prefix = text_or_empty(params, "INISectionPrefix");
+    std::string registry_path = TextOrEmpty(params, "RegistryPath");
+    std::string section_prefix = TextOrEmpty(params, "INISectionPrefix");
     platform::ModuleHandle host_module = host_.Module();
     if (auto host = params->integer("HANDLE")) host_module = static_cast<platform::ModuleHandle>(*host);
-    std::string application_name = text_or_empty(params, "ApplicationName");
+    std::string application_name = TextOrEmpty(params, "ApplicationName");
     if (!host_module && !application_name.empty())
       host_module = platform::find_loaded_module(application_name);
-    location_.SetLoaded(std::move(registry_path), std::move(section_prefix),
-                        text_or_empty(params, "INI-FILE"), std::move(application_name));
+    location_.SetLoaded(std::move(registry_path), std::move(section_prefix), TextOrEmpty(params, "INI-FILE"),
+                        std::move(application_name));
     output_rows_.create();
     if (!event_rows_) event_rows_.reset(TzelRowsParamsList::create());
     host_.Take(host_module);
@@ -154,7 +154,7 @@ int32_t TzelPlugin::UnloadModule(PPluginCallRec rec) {
       } catch (...) {
       }
     };
-    std::string ini_file = ReadIniFileParam(params_of(rec), false);
+    std::string ini_file = ReadIniFileParam(ParamsOf(rec), false);
     if (ini_file != location_.INIFile()) {
       location_.SetINIFile(ini_file);
       swallow([&] {
@@ -182,7 +182,7 @@ int32_t TzelPlugin::UnloadModule(PPluginCallRec rec) {
 }
 
 int32_t TzelPlugin::SetState(PPluginCallRec rec) {
-  TzelParamsList* params = params_of(rec);
+  TzelParamsList* params = ParamsOf(rec);
   if (auto sources = params->text("DATA-SOURCES-IN-CFG")) {
     config_data_sources_.clear();
     for (const std::string& line : TThreadStringList::SplitLines(*sources)) {
@@ -193,7 +193,7 @@ int32_t TzelPlugin::SetState(PPluginCallRec rec) {
         field = TrimBlanks(rest.substr(0, semicolon));
         rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
       }
-      int32_t id = decimal_or_minus_one(fields[0]);
+      int32_t id = DecimalOrMinusOne(fields[0]);
       if (id == -1) continue;
       config_data_sources_.push_back({id, std::string(fields[1]), std::string(fields[2])});
     }
@@ -216,7 +216,7 @@ int32_t TzelPlugin::SettingsNow(PPluginCallRec rec, bool load) {
     const std::string& value;
     ~Restore() { location.SetINIFile(value); }
   } restore{location_, remembered};
-  location_.SetINIFile(ReadIniFileParam(params_of(rec), false));
+  location_.SetINIFile(ReadIniFileParam(ParamsOf(rec), false));
   if (load) {
     if (OnLoadSettingsNow) OnLoadSettingsNow(*this);
     location_.SetINIFile(remembered);

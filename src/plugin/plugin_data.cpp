@@ -8,7 +8,7 @@ namespace quendra {
 
 namespace {
 
-void log_if_text(TzelPlugin& plugin, int type, const std::string& text) {
+void LogIfText(TzelPlugin& plugin, int type, const std::string& text) {
   if (!text.empty()) plugin.AddLog(type, text);
 }
 
@@ -30,7 +30,7 @@ int32_t TzelPlugin::ProcessDataCall(PPluginCallRec rec) {
       bool run = true;
       if (types.contains(TModuleType::mttDataExport)) {
         if (!rec->Data) {
-          log_if_text(*this, 1, MsgNoData);
+          LogIfText(*this, 1, MsgNoData);
           run = false;
         } else if (list && TzelParamsList::is_valid(list)) {
           TzelParamsList* rows = TzelParamsList::from(list);
@@ -47,11 +47,11 @@ int32_t TzelPlugin::ProcessDataCall(PPluginCallRec rec) {
         // A positive result announces an output block; the host's own input is not one.
         if (result > 0 && (!rec->Data || rec->Data == input)) result = 0;
         if (types.contains(TModuleType::mttDataExport) || types.contains(TModuleType::mttEventsHandling))
-          log_if_text(*this, result < 0 ? 1 : 2, result < 0 ? MsgWriteCompleteError : MsgWriteComplete);
+          LogIfText(*this, result < 0 ? 1 : 2, result < 0 ? MsgWriteCompleteError : MsgWriteComplete);
       }
     } catch (...) {
       result = QUENDRA_FAILED;
-      log_if_text(*this, 1, MsgWriteCompleteError);
+      LogIfText(*this, 1, MsgWriteCompleteError);
     }
   }
   // The host never gets its own input back as output.
@@ -75,7 +75,7 @@ int32_t TzelPlugin::GetDataCall(PPluginCallRec rec) {
     if (result > 0 && !rec->Data) result = 0;
   } catch (...) {
     result = QUENDRA_FAILED;
-    log_if_text(*this, 1, MsgWriteCompleteError);
+    LogIfText(*this, 1, MsgWriteCompleteError);
   }
   return result;
 }
@@ -104,8 +104,8 @@ struct StandardNames {
   const ItemName* DataSourceName = InternItemName("DATA_SOURCE_NAME");
 };
 
-TzelParamsListItem* add_named(TzelParamsList& list, const ItemName* name, std::string_view text,
-                              OleVariant&& value) {
+TzelParamsListItem* AddNamed(TzelParamsList& list, const ItemName* name, std::string_view text,
+                             OleVariant&& value) {
   return name ? list.Add(*name, std::move(value)) : list.Add(text, std::move(value));
 }
 
@@ -118,7 +118,7 @@ int AddStandardValues(TzelParamsList* list, std::string_view full_packet, std::s
   static const StandardNames names;
   int count = 0;
   auto add = [&](const ItemName* name, std::string_view text, OleVariant&& value) {
-    TzelParamsListItem* item = add_named(*list, name, text, std::move(value));
+    TzelParamsListItem* item = AddNamed(*list, name, text, std::move(value));
     ++count;
     return item;
   };

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kBusyWaitMs = 30000;
 
-PluginPtr find(PPluginCallRec rec) noexcept {
+PluginPtr Find(PPluginCallRec rec) noexcept {
   try {
     return FindPlugin(rec);
   } catch (...) {
@@ -23,9 +23,9 @@ PluginPtr find(PPluginCallRec rec) noexcept {
 // The guard every data export passes: a loaded instance is entered at once; an unloaded one with a call still
 // running is waited for, then refused.
 template <typename Step>
-int32_t guarded_data_call(PPluginCallRec rec, bool clear_result, Step step) noexcept {
+int32_t GuardedDataCall(PPluginCallRec rec, bool clear_result, Step step) noexcept {
   if (!IsValidCallRec(rec)) return QUENDRA_INVALID;
-  PluginPtr plugin = find(rec);
+  PluginPtr plugin = Find(rec);
   if (!plugin) return QUENDRA_INVALID;
   try {
     if (!plugin->Gate().WaitUntilEnterable(kBusyWaitMs)) return QUENDRA_INVALID;
@@ -50,7 +50,7 @@ int32_t guarded_data_call(PPluginCallRec rec, bool clear_result, Step step) noex
 
 // Shared negotiation of GetLogEx and GetCustomCommands: the text goes into the host's buffer only when it
 // fits; otherwise ResultValue tells the host the size it needs.
-int32_t copy_text_out(PPluginCallRec rec, const std::string& text) {
+int32_t CopyTextOut(PPluginCallRec rec, const std::string& text) {
   rec->ResultValue = static_cast<intptr_t>(text.size());
   if (text.empty() || text.size() > static_cast<std::size_t>(rec->DataSize < 0 ? 0 : rec->DataSize) ||
       !rec->Data)
@@ -61,12 +61,12 @@ int32_t copy_text_out(PPluginCallRec rec, const std::string& text) {
 
 // The frame of the two text exports: result 0 and an integer ResultValue unless the instance builds a text.
 template <typename Build>
-int32_t text_export(PPluginCallRec rec, Build build) noexcept {
+int32_t TextExport(PPluginCallRec rec, Build build) noexcept {
   if (!rec) return 0;
   try {
     rec->ResultValue = 0;
     rec->ResultType = QUENDRA_DT_INTEGER;
-    PluginPtr plugin = find(rec);
+    PluginPtr plugin = Find(rec);
     return plugin ? build(*plugin) : 0;
   } catch (...) {
     return 0;
@@ -76,7 +76,7 @@ int32_t text_export(PPluginCallRec rec, Build build) noexcept {
 }  // namespace
 
 int32_t GetLogEx(PPluginCallRec rec) noexcept {
-  return text_export(rec, [&](TzelPlugin& plugin) {
+  return TextExport(rec, [&](TzelPlugin& plugin) {
     // The buffer stays locked from reading to clearing, so no line is lost or sent twice.
     return plugin.Log().Buffer().with_lock([&](TThreadStringList::List& lines) {
       std::string text = TThreadStringList::JoinLines(lines);
@@ -85,7 +85,7 @@ int32_t GetLogEx(PPluginCallRec rec) noexcept {
         lines.clear();  // a zero-size buffer asks to discard the waiting lines
         return 0;
       }
-      int32_t copied = copy_text_out(rec, text);
+      int32_t copied = CopyTextOut(rec, text);
       if (copied) lines.clear();
       return copied;
     });
@@ -93,22 +93,22 @@ int32_t GetLogEx(PPluginCallRec rec) noexcept {
 }
 
 int32_t GetCustomCommands(PPluginCallRec rec) noexcept {
-  return text_export(rec, [&](TzelPlugin& plugin) {
+  return TextExport(rec, [&](TzelPlugin& plugin) {
     if (!plugin.ModuleType.contains(TModuleType::mttMenuExt)) return 0;
-    return copy_text_out(rec, plugin.CustomCommands().GetCustomCommandsText());
+    return CopyTextOut(rec, plugin.CustomCommands().GetCustomCommandsText());
   });
 }
 
 int32_t GetEvents(PPluginCallRec rec) noexcept {
-  return guarded_data_call(rec, false, [&](TzelPlugin& p) { return p.GetEventsCall(rec); });
+  return GuardedDataCall(rec, false, [&](TzelPlugin& p) { return p.GetEventsCall(rec); });
 }
 
 int32_t GetData(PPluginCallRec rec) noexcept {
-  return guarded_data_call(rec, true, [&](TzelPlugin& p) { return p.GetDataCall(rec); });
+  return GuardedDataCall(rec, true, [&](TzelPlugin& p) { return p.GetDataCall(rec); });
 }
 
 int32_t ProcessData(PPluginCallRec rec) noexcept {
-  return guarded_data_call(rec, true, [&](TzelPlugin& p) { return p.ProcessDataCall(rec); });
+  return GuardedDataCall(rec, true, [&](TzelPlugin& p) { return p.ProcessDataCall(rec); });
 }
 
 void ShowOptionsDialog(PPluginCallRec rec) noexcept {
@@ -117,7 +117,7 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
     rec->ResultType = QUENDRA_DT_INTEGER;
     rec->ResultSize = 4;
     rec->ResultValue = QUENDRA_DIALOG_NO_INSTANCE;
-    PluginPtr plugin = find(rec);
+    PluginPtr plugin = Find(rec);
     if (!plugin) return;
     if (!plugin->OnShowOptionsDialog) {
       rec->ResultValue = QUENDRA_DIALOG_NO_HANDLER;
@@ -154,7 +154,7 @@ void ShowOptionsDialog(PPluginCallRec rec) noexcept {
 }
 
 uint8_t MultiThreadSupport(PPluginCallRec rec) noexcept {
-  PluginPtr plugin = find(rec);
+  PluginPtr plugin = Find(rec);
   return plugin && plugin->IsMultiThreadSupported ? 1 : 0;
 }
 
@@ -163,24 +163,24 @@ int32_t GetPluginIntfVersion() noexcept {
 }
 
 float GetAppMinVersion(PPluginCallRec rec) noexcept {
-  PluginPtr plugin = find(rec);
+  PluginPtr plugin = Find(rec);
   return plugin ? plugin->MinVersion : -1.0f;
 }
 
 int32_t GetModuleType(PPluginCallRec rec) noexcept {
-  PluginPtr plugin = find(rec);
+  PluginPtr plugin = Find(rec);
   if (!plugin) return 0;
   return ModuleTypesToInt(plugin->ModuleType) | (static_cast<int32_t>(plugin->ModuleOptions & 0x03) << 16);
 }
 
 const char* GetModuleDescription(PPluginCallRec rec) noexcept {
-  PluginPtr plugin = find(rec);
+  PluginPtr plugin = Find(rec);
   return plugin ? plugin->Description.c_str() : nullptr;
 }
 
 int32_t ExecutePluginCommand(PPluginCallRec rec) noexcept {
   if (!IsValidCallRec(rec)) return QUENDRA_INVALID;
-  PluginPtr plugin = find(rec);
+  PluginPtr plugin = Find(rec);
   if (!plugin) return QUENDRA_INVALID;
   try {
     if (!TzelParamsList::is_valid(rec->Params)) throw InvalidCallParameters();

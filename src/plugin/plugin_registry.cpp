@@ -7,14 +7,14 @@ namespace quendra {
 
 namespace {
 
-std::unique_ptr<TzelPlugin> create_base_plugin(PPluginCallRec rec) {
+std::unique_ptr<TzelPlugin> CreateBasePlugin(PPluginCallRec rec) {
   return std::make_unique<TzelPlugin>(rec);
 }
 
-std::atomic<PluginClass> g_plugin_class{create_base_plugin};
+std::atomic<PluginClass> g_plugin_class{CreateBasePlugin};
 std::atomic<TPluginRegistry*> g_registry{nullptr};
 
-PluginPtr find_in(const TPluginRegistry::List& list, uint32_t handle) {
+PluginPtr FindIn(const TPluginRegistry::List& list, uint32_t handle) {
   auto it = std::find_if(list.begin(), list.end(), [&](const PluginPtr& p) { return p->Handle() == handle; });
   return it == list.end() ? nullptr : *it;
 }
@@ -58,14 +58,14 @@ PluginPtr FindPlugin(PPluginCallRec rec) {
   const bool release = rec->ReleaseFlag == QUENDRA_RELEASE_FLAG;
 
   ListReadLock read(*registry);
-  PluginPtr found = find_in(read.list(), rec->Handle);
+  PluginPtr found = FindIn(read.list(), rec->Handle);
   if (found && !release) return found;
   if (!found && release) return nullptr;  // releasing what does not exist must not create it
 
   ListWriteLock write(*registry);
   TPluginRegistry::List& list = write.list();
   // Another thread may have created or released this handle while the lock was promoted: look again.
-  found = find_in(list, rec->Handle);
+  found = FindIn(list, rec->Handle);
   if (release) {
     if (found) std::erase(list, found);
     return nullptr;  // destroyed when the last running call lets go of it

@@ -14,7 +14,7 @@ namespace quendra {
 
 namespace {
 
-TRegistryRoot store_root(platform::RegistryRoot root) {
+TRegistryRoot StoreRoot(platform::RegistryRoot root) {
   switch (root) {
     case platform::RegistryRoot::ClassesRoot:
       return TRegistryRoot::rrHKEY_CLASSES_ROOT;
@@ -95,8 +95,8 @@ TaPlugin::~TaPlugin() {
 SettingsLocation TaPlugin::Location() const {
   SettingsLocation location;
   const HostLocation host = HostLocationCopy();
-  location.RegistryRoot = store_root(host.RegistryRoot);
-  location.SecondRegistryRoot = store_root(host.SecondRegistryRoot);
+  location.RegistryRoot = StoreRoot(host.RegistryRoot);
+  location.SecondRegistryRoot = StoreRoot(host.SecondRegistryRoot);
   location.RegistryPath = host.RegistryPath;
   location.IniFile = host.INIFile;
   location.IniSectionPrefix = host.INISectionPrefix;

@@ -26,7 +26,7 @@ struct Fields {
   std::size_t count = 0;
 };
 
-Fields split_fields(std::string_view line, bool filter_row) {
+Fields SplitFields(std::string_view line, bool filter_row) {
   Fields f;
   while (f.count < 4) {
     const std::size_t bar = line.find("||");
@@ -44,12 +44,12 @@ Fields split_fields(std::string_view line, bool filter_row) {
   return f;
 }
 
-int32_t integer_or_minus_one(std::string_view field) {
+int32_t IntegerOrMinusOne(std::string_view field) {
   return ParseInt32Text(field).value_or(-1);
 }
 
-// A character as a reader sees it: itself when printable ASCII, else "#XX".
-std::string character(int code) {
+// A Character as a reader sees it: itself when printable ASCII, else "#XX".
+std::string Character(int code) {
   if (code > 32 && code < 127) return std::string("'") + static_cast<char>(code) + "'";
   static const char* hex = "0123456789ABCDEF";
   return std::string("#") + hex[(code >> 4) & 15] + hex[code & 15];
@@ -87,13 +87,13 @@ const char* kind_name(rules::RuleKind kind) {
   }
 }
 
-std::string data_type_name(TParamDataType code) {
+std::string ReadableDataTypeName(TParamDataType code) {
   const std::string_view name = DataTypeName(code);
   return name.empty() ? "none" : std::string(name);
 }
 
-std::size_t check_rules(const TDataSourceCfg& cfg, const std::string& root_name, const TOperatorTexts& texts,
-                        Checker& check) {
+std::size_t CheckRules(const TDataSourceCfg& cfg, const std::string& root_name, const TOperatorTexts& texts,
+                       Checker& check) {
   const platform::AnsiCodePage& cp = platform::AnsiCodePage::System();
   const std::string root = cp.ToLower(root_name);
   // Per lower-case name: the line of the first rule deciding for elements and for attributes.
@@ -102,7 +102,7 @@ std::size_t check_rules(const TDataSourceCfg& cfg, const std::string& root_name,
   for (std::string_view line : TThreadStringList::SplitLines(cfg.XMLs_Hint)) {
     ++number;
     if (line.empty()) continue;
-    const Fields f = split_fields(line, false);
+    const Fields f = SplitFields(line, false);
     const auto warn = [&](const std::string& reason) { check.Warn(texts.TableRules, number, line, reason); };
     if (f.count < 4) {
       warn(texts.WarnFewFields);
@@ -112,23 +112,23 @@ std::size_t check_rules(const TDataSourceCfg& cfg, const std::string& root_name,
       warn(texts.WarnEmptyName);
       continue;
     }
-    const int32_t action = integer_or_minus_one(f.field[2]);
+    const int32_t action = IntegerOrMinusOne(f.field[2]);
     if (action != 0 && action != 1) {
       warn(FormatText(texts.WarnAction, {f.field[2]}));
       continue;
     }
-    const int32_t kind_code = integer_or_minus_one(f.field[1]);
+    const int32_t kind_code = IntegerOrMinusOne(f.field[1]);
     const rules::RuleKind kind =
         kind_code == 1 || kind_code == 2 ? static_cast<rules::RuleKind>(kind_code) : rules::RuleKind::All;
     if (kind_code < 0 || kind_code > 2) warn(FormatText(texts.WarnKind, {f.field[1]}));
-    const int32_t code = integer_or_minus_one(f.field[3]);
+    const int32_t code = IntegerOrMinusOne(f.field[3]);
     const TParamDataType type =
         code >= 0 && code <= kDataCurrency ? static_cast<TParamDataType>(code) : DataTypeByName(f.field[3]);
     if (type == kDataNone) warn(FormatText(texts.WarnDataType, {f.field[3]}));
     const std::string name = cp.ToLower(f.field[0]);
     ++loaded;
     check.Line(FormatText(texts.Rule, {std::to_string(loaded), f.field[0], kind_name(kind),
-                                       action == 1 ? "Parse" : "Ignore", data_type_name(type)}));
+                                       action == 1 ? "Parse" : "Ignore", ReadableDataTypeName(type)}));
 
     std::array<std::size_t, 2>& decided = deciders[name];
     const bool for_elements = kind != rules::RuleKind::Attribute;
@@ -143,21 +143,21 @@ std::size_t check_rules(const TDataSourceCfg& cfg, const std::string& root_name,
   return loaded;
 }
 
-std::size_t check_filters(const TDataSourceCfg& cfg, const TOperatorTexts& texts, Checker& check) {
+std::size_t CheckFilters(const TDataSourceCfg& cfg, const TOperatorTexts& texts, Checker& check) {
   std::size_t loaded = 0, number = 0;
   for (std::string_view line : TThreadStringList::SplitLines(cfg.Filters_Hint)) {
     ++number;
     if (line.empty()) continue;
-    const Fields f = split_fields(line, true);
+    const Fields f = SplitFields(line, true);
     const auto warn = [&](const std::string& reason) {
       check.Warn(texts.TableFilters, number, line, reason);
     };
-    const int32_t situation = integer_or_minus_one(f.field[0]);
+    const int32_t situation = IntegerOrMinusOne(f.field[0]);
     if (situation < 1) {
       if (f.field[0] != "0") warn(FormatText(texts.WarnSituationSkipped, {f.field[0]}));  // 0: disabled
       continue;
     }
-    const int32_t type = integer_or_minus_one(f.field[1]);
+    const int32_t type = IntegerOrMinusOne(f.field[1]);
     if (type < 0) {
       warn(FormatText(texts.WarnTypeSkipped, {f.field[1]}));
       continue;
@@ -166,7 +166,7 @@ std::size_t check_filters(const TDataSourceCfg& cfg, const TOperatorTexts& texts
       warn(texts.WarnEmptyExpression);
       continue;
     }
-    const int32_t action = integer_or_minus_one(f.field[3]);
+    const int32_t action = IntegerOrMinusOne(f.field[3]);
     if (action < 0) {
       warn(FormatText(texts.WarnActionSkipped, {f.field[3]}));
       continue;
@@ -197,8 +197,8 @@ std::size_t check_filters(const TDataSourceCfg& cfg, const TOperatorTexts& texts
   return loaded;
 }
 
-void check_map(const std::string& map_name, const std::vector<std::string>& lines,
-               const TOperatorTexts& texts, Checker& check) {
+void CheckMap(const std::string& map_name, const std::vector<std::string>& lines, const TOperatorTexts& texts,
+              Checker& check) {
   std::vector<std::string> parts;
   if (lines.size() > 0 && lines[0] == "Y") parts.push_back("remove below #20");
   if (lines.size() > 1 && lines[1] == "Y") parts.push_back("remove above #7F");
@@ -214,17 +214,17 @@ void check_map(const std::string& map_name, const std::vector<std::string>& line
     const auto warn = [&](const std::string& reason) { check.Warn(table, i + 1, line, reason); };
     if (line.empty()) continue;
     if (line == "R") {
-      parts.push_back(character(code) + " removed");
+      parts.push_back(Character(code) + " removed");
     } else if (line.size() >= 2 && line[0] == 'C') {
       const auto value = ParseInt32Text(std::string_view(line).substr(1));
-      if (!value) warn(FormatText(texts.WarnMapEntry, {character(code)}));
-      parts.push_back(character(code) + " -> " + character(value.value_or(code) & 0xFF));
+      if (!value) warn(FormatText(texts.WarnMapEntry, {Character(code)}));
+      parts.push_back(Character(code) + " -> " + Character(value.value_or(code) & 0xFF));
     } else if (line[0] == 'S') {
       const std::string text = DecodeCharCodes(std::string_view(line).substr(1));
-      if (text.empty()) warn(FormatText(texts.WarnEmptyMapEntry, {character(code)}));
-      parts.push_back(character(code) + " -> \"" + text + "\"");
+      if (text.empty()) warn(FormatText(texts.WarnEmptyMapEntry, {Character(code)}));
+      parts.push_back(Character(code) + " -> \"" + text + "\"");
     } else {
-      warn(FormatText(texts.WarnMapEntry, {character(code)}));
+      warn(FormatText(texts.WarnMapEntry, {Character(code)}));
     }
   }
   std::string readable;
@@ -249,12 +249,12 @@ SettingsCheck CheckSettings(const TDataSourceCfg& cfg, bool parser_active, const
   } else {
     result.Lines.push_back(texts.NoRootTags);
   }
-  const std::size_t rules = check_rules(cfg, signs.RootName, texts, check);
-  const std::size_t filters = check_filters(cfg, texts, check);
+  const std::size_t rules = CheckRules(cfg, signs.RootName, texts, check);
+  const std::size_t filters = CheckFilters(cfg, texts, check);
   const std::pair<const char*, const TStringList*> maps[] = {{"Data packet", &cfg.MapTransl0_Strings},
                                                              {"String variables", &cfg.MapTransl1_Strings},
                                                              {"RAW data", &cfg.MapTransl2_Strings}};
-  for (const auto& [name, lines] : maps) check_map(name, lines->Lines(), texts, check);
+  for (const auto& [name, lines] : maps) CheckMap(name, lines->Lines(), texts, check);
 
   const int32_t lcid = LocaleIdFromSetting(cfg.spLocaleID_Value);
   const platform::LocaleInfo& locale = LocaleDataForLcid(lcid);

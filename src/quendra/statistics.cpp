@@ -29,14 +29,14 @@ class CounterRow {
   std::string text_;
 };
 
-std::string upper(std::string_view name) {
+std::string Upper(std::string_view name) {
   std::string text(name);
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
 }
 
-void add_client_counters(CounterRow& row, const TCustomParserClient& client) {
+void AddClientCounters(CounterRow& row, const TCustomParserClient& client) {
   const ClientCounters& c = client.Counters;
   row.Count("BYTES_RECEIVED", c.BytesReceived);
   row.Count("BYTES_DISCARDED", c.BytesDiscarded);
@@ -54,7 +54,7 @@ void add_client_counters(CounterRow& row, const TCustomParserClient& client) {
   for (int type = 0; type < ClientCounters::kDataTypes; ++type) {
     if (c.ConversionFailures[type] == 0) continue;
     const std::string_view name = DataTypeName(static_cast<TParamDataType>(type));
-    row.Count("CONVERSION_FAILURES_" + upper(name.empty() ? "none" : name), c.ConversionFailures[type]);
+    row.Count("CONVERSION_FAILURES_" + Upper(name.empty() ? "none" : name), c.ConversionFailures[type]);
   }
   if (c.LastBlockTime != 0) {
     row.Add("LAST_BLOCK_TIME", OleVariant::from_date(c.LastBlockTime), std::to_string(c.LastBlockTime));
@@ -85,7 +85,7 @@ std::string TaPlugin::Statistics(bool reset, TzelRowsParamsList& rows) {
         row.Add("DATA_SOURCE_NAME", OleVariant::from_ansi_as_wide(container->DataSourceName),
                 container->DataSourceName);
         row.Add("CLIENTID", OleVariant::from_int32(client->ClientID), std::to_string(client->ClientID));
-        add_client_counters(row, *client);
+        AddClientCounters(row, *client);
         row.AppendTo(rows, text);
         if (reset) client->Counters = ClientCounters{};
       }

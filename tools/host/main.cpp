@@ -43,13 +43,13 @@ struct Options {
   bool info = false;
   bool options = false;
   bool check = false;      // CHECK-SETTINGS after LOAD, then exit
-  bool stats = false;      // STATISTICS after the run
+  bool stats = false;      // STATISTICS after the Run
   double stats_every = 0;  // with --listen: STATISTICS every so many seconds too
 };
 
-void usage() {
+void Usage() {
   std::fputs(
-      "usage: quendra-host [options] [FILE...|-]\n"
+      "Usage: quendra-host [options] [FILE...|-]\n"
       "       quendra-host [--plugin PATH] --info\n"
       "  --plugin PATH          the plug-in library (default: the one built beside this program)\n"
       "  --settings FILE.ini    keep the settings in this INI file (default: the registry)\n"
@@ -63,7 +63,7 @@ void usage() {
       "  --chunk BYTES          size of the pieces fed to ProcessData (default 4096)\n"
       "  --blocks FILE          write the text of the accepted blocks to FILE\n"
       "  --hide NAME[,NAME...]  leave these values out of the printed rows\n"
-      "  --listen PORT          serve a TCP data source on 127.0.0.1:PORT (0: any free port); every\n"
+      "  --listen PORT          Serve a TCP data source on 127.0.0.1:PORT (0: any free port); every\n"
       "                         connection is a client of the data source\n"
       "  --max-seconds S        with --listen: stop after S seconds (default: until SIGTERM or Ctrl-C)\n"
       "  --language CODE        interface language of the plug-in\n"
@@ -71,14 +71,14 @@ void usage() {
       "  --options              open the plug-in's options dialog (Windows)\n"
       "  --check                print how the plug-in understands the settings, and a warning per line it\n"
       "                         skips or misreads; exit 3 when there are warnings\n"
-      "  --stats                print the plug-in's counters per client after the run (to stderr)\n"
+      "  --stats                print the plug-in's counters per client after the Run (to stderr)\n"
       "  --stats-every S        with --listen: print them every S seconds as well\n"
       "Exit codes: 0 done, 1 bad arguments or an output that could not be written, 2 library or settings\n"
       "could not be loaded, 3 --check found warnings.\n",
       stderr);
 }
 
-std::vector<std::string> split_names(std::string_view list) {
+std::vector<std::string> SplitNames(std::string_view list) {
   std::vector<std::string> names;
   for (std::size_t start = 0; start <= list.size();) {
     std::size_t comma = list.find(',', start);
@@ -89,13 +89,13 @@ std::vector<std::string> split_names(std::string_view list) {
   return names;
 }
 
-bool parse_number(const char* text, long long min, long long max, long long& out) {
+bool ParseNumber(const char* text, long long min, long long max, long long& out) {
   char* end = nullptr;
   out = std::strtoll(text, &end, 10);
   return end && *end == '\0' && end != text && out >= min && out <= max;
 }
 
-bool parse(int argc, char** argv, Options& o) {
+bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -130,18 +130,18 @@ bool parse(int argc, char** argv, Options& o) {
       else if (arg == "--language")
         o.session.language = v;
       else if (arg == "--hide")
-        o.hidden = split_names(v);
-      else if (arg == "--listen" && parse_number(v, 0, 65535, n))
+        o.hidden = SplitNames(v);
+      else if (arg == "--listen" && ParseNumber(v, 0, 65535, n))
         o.listen_port = static_cast<int>(n);
-      else if (arg == "--stats-every" && parse_number(v, 1, 1 << 30, n))
+      else if (arg == "--stats-every" && ParseNumber(v, 1, 1 << 30, n))
         o.stats = true, o.stats_every = static_cast<double>(n);
-      else if (arg == "--max-seconds" && parse_number(v, 1, 1 << 30, n))
+      else if (arg == "--max-seconds" && ParseNumber(v, 1, 1 << 30, n))
         o.max_seconds = static_cast<double>(n);
-      else if (arg == "--source-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
+      else if (arg == "--source-id" && ParseNumber(v, INT32_MIN, INT32_MAX, n))
         o.session.source_id = static_cast<int32_t>(n);
-      else if (arg == "--client-id" && parse_number(v, INT32_MIN, INT32_MAX, n))
+      else if (arg == "--client-id" && ParseNumber(v, INT32_MIN, INT32_MAX, n))
         o.session.client_id = static_cast<int32_t>(n);
-      else if (arg == "--chunk" && parse_number(v, 1, 1 << 30, n))
+      else if (arg == "--chunk" && ParseNumber(v, 1, 1 << 30, n))
         o.chunk = static_cast<std::size_t>(n);
       else if (arg == "--format" && std::strcmp(v, "table") == 0)
         o.format = Format::Table;
@@ -157,7 +157,7 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-std::string module_type_text(int32_t type) {
+std::string ModuleTypeText(int32_t type) {
   static const char* const kNames[] = {"mttDataQuery", "mttDataParser", "mttDataExport",  "mttEventsHandling",
                                        "mttLogging",   "mttFilter",     "mttDeviceLayer", "mttMenuExt"};
   std::string names;
@@ -166,7 +166,7 @@ std::string module_type_text(int32_t type) {
   return std::to_string(type) + " [" + names + "]";
 }
 
-std::string file_version_text(const std::string& path) {
+std::string FileVersionText(const std::string& path) {
   try {
     auto v = quendra::platform::file_version(path);
     return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + " build " +
@@ -176,7 +176,7 @@ std::string file_version_text(const std::string& path) {
   }
 }
 
-int print_info(const quendra::host::PluginLibrary& library, const std::string& path, uint32_t handle) {
+int PrintInfo(const quendra::host::PluginLibrary& library, const std::string& path, uint32_t handle) {
   const auto& api = library.api();
   quendra::host::ParamsPtr params(quendra::TzelParamsList::create());
   QuendraCallRec rec = library.record(handle, params.get());
@@ -185,8 +185,8 @@ int print_info(const quendra::host::PluginLibrary& library, const std::string& p
   std::fflush(stdout);
   quendra::platform::write_utf8(
       stdout, "description:          " + quendra::host::ansi_to_utf8(description ? description : "") + "\n");
-  std::printf("version:              %s\n", file_version_text(path).c_str());
-  std::printf("module type:          %s\n", module_type_text(api.GetModuleType(&rec)).c_str());
+  std::printf("version:              %s\n", FileVersionText(path).c_str());
+  std::printf("module type:          %s\n", ModuleTypeText(api.GetModuleType(&rec)).c_str());
   std::printf("minimum host version: %.1f\n", static_cast<double>(api.GetAppMinVersion(&rec)));
   std::printf("multi-thread support: %s\n", api.MultiThreadSupport(&rec) ? "yes" : "no");
   library.drain_log(handle);
@@ -196,7 +196,7 @@ int print_info(const quendra::host::PluginLibrary& library, const std::string& p
   return 0;
 }
 
-std::size_t count_blocks(std::string_view text) {
+std::size_t CountBlocks(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t at = text.find(kBlockSeparator); at != std::string_view::npos;
        at = text.find(kBlockSeparator, at + kBlockSeparator.size()))
@@ -206,7 +206,7 @@ std::size_t count_blocks(std::string_view text) {
 
 // The plug-in's counters: a small table per row (the instance's, then one per client), or with --format
 // jsonl one JSON object {"instance": {...}, "clients": [{...}, ...]}; on stderr, beside the summary.
-void print_statistics(quendra::host::HostSession& session, const Options& o) {
+void PrintStatistics(quendra::host::HostSession& session, const Options& o) {
   const bool json = o.format == Format::Jsonl;
   const auto report = session.ask("STATISTICS", false, json);
   if (report.result < 0) {
@@ -241,7 +241,7 @@ struct Totals {
   std::size_t blocks = 0, bytes = 0;
 };
 
-void feed(quendra::host::HostSession& session, std::istream& in, const Options& o,
+void Feed(quendra::host::HostSession& session, std::istream& in, const Options& o,
           quendra::host::RowPrinter& printer, std::ofstream* blocks, Totals& totals) {
   std::vector<char> chunk(o.chunk);
   while (in) {
@@ -251,7 +251,7 @@ void feed(quendra::host::HostSession& session, std::istream& in, const Options& 
     totals.bytes += got;
     auto answer = session.process(std::string_view(chunk.data(), got), o.session.client_id);
     if (answer.rows) printer.add(*answer.rows);
-    totals.blocks += count_blocks(answer.text);
+    totals.blocks += CountBlocks(answer.text);
     if (blocks) blocks->write(answer.text.data(), static_cast<std::streamsize>(answer.text.size()));
   }
 }
@@ -260,7 +260,7 @@ void feed(quendra::host::HostSession& session, std::istream& in, const Options& 
 // client of it, fed through ProcessData by a few worker threads. This thread owns the host log window and the
 // plug-in's timer windows: it waits for their messages and pumps them at once, so a worker that logs inside
 // ProcessData is not held up. On stopping, what the clients had sent is processed before the end.
-Totals serve(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer,
+Totals Serve(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer,
              std::ofstream* blocks) {
   using Clock = std::chrono::steady_clock;
   std::mutex output_mutex;
@@ -269,7 +269,7 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
     auto answer = session.process(chunk, client);
     std::lock_guard lock(output_mutex);
     totals.bytes += chunk.size();
-    totals.blocks += count_blocks(answer.text);
+    totals.blocks += CountBlocks(answer.text);
     if (answer.rows) printer.add(*answer.rows);
     if (blocks) blocks->write(answer.text.data(), static_cast<std::streamsize>(answer.text.size()));
   };
@@ -303,7 +303,7 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
       next_flush = now + kFlushEvery;
     }
     if (o.stats_every > 0 && now >= next_stats) {
-      print_statistics(session, o);
+      PrintStatistics(session, o);
       next_stats = now + stats_every;
     }
     auto wait = kLongestWait;
@@ -325,7 +325,7 @@ Totals serve(quendra::host::HostSession& session, const Options& o, quendra::hos
 }
 
 // --options: opens the options dialog as a host does and tells whether the user confirmed it.
-void show_options(const quendra::host::PluginLibrary& library, const Options& o) {
+void ShowOptions(const quendra::host::PluginLibrary& library, const Options& o) {
   // The call carries the settings file as every command does; without it the module would use the registry.
   quendra::host::ParamsPtr params(quendra::TzelParamsList::create());
   using quendra::OleVariant;
@@ -339,7 +339,7 @@ void show_options(const quendra::host::PluginLibrary& library, const Options& o)
 }
 
 // --check: prints how the module understands its settings; the exit code (3 when there are warnings).
-int check_settings(quendra::host::HostSession& session) {
+int CheckSettings(quendra::host::HostSession& session) {
   const auto report = session.ask("CHECK-SETTINGS");
   std::string text;  // lines end with CR LF in the answer; the terminal's own line end here
   for (char c : report.text)
@@ -354,12 +354,12 @@ int check_settings(quendra::host::HostSession& session) {
 }
 
 // Feeds every input in turn ("-" is stdin); false when a file cannot be read (the rest are not fed).
-bool feed_inputs(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer,
-                 std::ofstream* blocks, Totals& totals) {
+bool FeedInputs(quendra::host::HostSession& session, const Options& o, quendra::host::RowPrinter& printer,
+                std::ofstream* blocks, Totals& totals) {
   for (const std::string& input : o.inputs) {
     if (input == "-") {
       quendra::platform::set_binary_stdio();
-      feed(session, std::cin, o, printer, blocks, totals);
+      Feed(session, std::cin, o, printer, blocks, totals);
       continue;
     }
     std::ifstream file(input, std::ios::binary);
@@ -367,13 +367,13 @@ bool feed_inputs(quendra::host::HostSession& session, const Options& o, quendra:
       std::fprintf(stderr, "quendra-host: cannot read %s\n", input.c_str());
       return false;
     }
-    feed(session, file, o, printer, blocks, totals);
+    Feed(session, file, o, printer, blocks, totals);
   }
   return true;
 }
 
 // After the session has ended: the rows still waiting, then the summary line; the exit code.
-int finish_output(quendra::host::RowPrinter& printer, const Totals& totals, double seconds) {
+int FinishOutput(quendra::host::RowPrinter& printer, const Totals& totals, double seconds) {
   const bool whole = printer.finish();
   std::fflush(stdout);
   if (!whole) std::fprintf(stderr, "quendra-host: rows lost: the temporary file for CSV rows failed\n");
@@ -383,7 +383,7 @@ int finish_output(quendra::host::RowPrinter& printer, const Totals& totals, doub
   return whole ? 0 : 1;
 }
 
-int run(const Options& o) {
+int Run(const Options& o) {
   std::unique_ptr<quendra::host::PluginLibrary> library;
   try {
     library = std::make_unique<quendra::host::PluginLibrary>(o.plugin);
@@ -391,7 +391,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "quendra-host: %s\n", failure.what());
     return 2;
   }
-  if (o.info) return print_info(*library, o.plugin, o.session.handle);
+  if (o.info) return PrintInfo(*library, o.plugin, o.session.handle);
 
   std::ofstream blocks;
   if (!o.blocks_file.empty()) {
@@ -410,10 +410,10 @@ int run(const Options& o) {
     return 2;
   }
   if (o.options) {
-    show_options(*library, o);
+    ShowOptions(*library, o);
     if (o.inputs.empty()) return 0;
   }
-  if (o.check) return check_settings(*session);
+  if (o.check) return CheckSettings(*session);
   std::string items = session->items();
   std::fprintf(stderr, "quendra-host: %zu parser items\n",
                items.empty() ? 0 : 1 + std::count(items.begin(), items.end(), '\n'));
@@ -429,17 +429,17 @@ int run(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
   if (o.listen_port >= 0) {
     try {
-      totals = serve(*session, o, *printer, blocks_out);
+      totals = Serve(*session, o, *printer, blocks_out);
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "quendra-host: %s\n", failure.what());
       return 2;
     }
   }
-  if (!feed_inputs(*session, o, *printer, blocks_out, totals)) return 1;
+  if (!FeedInputs(*session, o, *printer, blocks_out, totals)) return 1;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (o.stats) print_statistics(*session, o);
+  if (o.stats) PrintStatistics(*session, o);
   session.reset();  // UNLOAD and release
-  return finish_output(*printer, totals, seconds);
+  return FinishOutput(*printer, totals, seconds);
 }
 
 }  // namespace
@@ -447,13 +447,13 @@ int run(const Options& o) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage();
+      Usage();
       return 0;
     }
   Options options;
-  if (!parse(argc, argv, options)) {
-    usage();
+  if (!Parse(argc, argv, options)) {
+    Usage();
     return 1;
   }
-  return run(options);
+  return Run(options);
 }

@@ -14,7 +14,7 @@ namespace quendra::host {
 namespace {
 
 template <typename T>
-std::string shortest(T value) {
+std::string Shortest(T value) {
   if (!std::isfinite(value)) return "null";
   char buffer[64];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -59,7 +59,7 @@ std::string json_quote(std::string_view text) {
 namespace {
 
 // Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
-void civil_from_days(int64_t z, int& y, unsigned& m, unsigned& d) {
+void CivilFromDays(int64_t z, int& y, unsigned& m, unsigned& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -85,7 +85,7 @@ std::string format_ole_date(double date) {
   }
   int y;
   unsigned m, d;
-  civil_from_days(days - 25569, y, m, d);
+  CivilFromDays(days - 25569, y, m, d);
   char text[40];
   int n = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", y, m, d,
                         static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
@@ -103,11 +103,11 @@ std::string format_value(const QuendraVariant& raw, bool json) {
     case VarType::Bool:
       return raw.Value.Bool ? "true" : "false";
     case VarType::Single:
-      return shortest(raw.Value.Single);
+      return Shortest(raw.Value.Single);
     case VarType::Double:
-      return shortest(raw.Value.Double);
+      return Shortest(raw.Value.Double);
     case VarType::Currency:
-      return shortest(static_cast<double>(raw.Value.Int64) / 10000.0);
+      return Shortest(static_cast<double>(raw.Value.Int64) / 10000.0);
     case VarType::Date: {
       std::string text = format_ole_date(raw.Value.Double);
       return json ? json_quote(text) : text;

@@ -9,7 +9,7 @@ namespace quendra::host {
 
 namespace {
 
-std::string csv_quote(std::string_view text) {
+std::string CsvQuote(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
@@ -22,7 +22,7 @@ std::string csv_quote(std::string_view text) {
 
 // CSV rows wait in the temporary file as: cell count, then per cell its column and its text's length (each a
 // base-128 number, low bits first) and the text.
-void put_number(std::string& out, uint64_t n) {
+void PutNumber(std::string& out, uint64_t n) {
   for (; n >= 0x80; n >>= 7) out += static_cast<char>(0x80 | (n & 0x7F));
   out += static_cast<char>(n);
 }
@@ -124,10 +124,10 @@ void RowPrinter::add(const TzelParamsList& rows) {
       continue;
     }
     record.clear();
-    put_number(record, cells.size());
+    PutNumber(record, cells.size());
     for (const Cell& cell : cells) {
-      put_number(record, cell.column);
-      put_number(record, cell.text.size());
+      PutNumber(record, cell.column);
+      PutNumber(record, cell.text.size());
       record += cell.text;
     }
     spill_->write(record);
@@ -177,7 +177,7 @@ bool RowPrinter::print_csv() {
   std::string line;
   for (const std::string& name : names) {
     if (!line.empty()) line += ',';
-    line += csv_quote(name);
+    line += CsvQuote(name);
   }
   if (!names.empty()) platform::write_utf8(out_, line + "\n");
   spill_->rewind();
@@ -204,7 +204,7 @@ bool RowPrinter::print_csv() {
       if (cell.column < filled) continue;
       line.append(cell.column - commas, ',');
       commas = cell.column;
-      line += csv_quote(cell.text);
+      line += CsvQuote(cell.text);
       filled = cell.column + 1;
     }
     if (!names.empty()) line.append(names.size() - 1 - commas, ',');

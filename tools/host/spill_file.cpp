@@ -11,7 +11,7 @@ namespace quendra::host {
 
 namespace {
 
-std::filesystem::path unique_temporary_path() {
+std::filesystem::path UniqueTemporaryPath() {
   std::random_device device;
   // Some runtimes' random_device is a fixed sequence; the clock tells runs apart there.
   const uint64_t salt = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -25,7 +25,7 @@ std::filesystem::path unique_temporary_path() {
 
 SpillFile::SpillFile() {
   std::error_code error;
-  path_ = unique_temporary_path();
+  path_ = UniqueTemporaryPath();
   file_.open(path_, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file_) throw std::runtime_error("cannot make the temporary file " + path_.string());
   // POSIX lets an open file lose its name; Windows keeps it until it is closed.

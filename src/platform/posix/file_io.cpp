@@ -18,12 +18,12 @@ namespace quendra::platform {
 
 namespace {
 
-std::string error_text(const std::string& what, const std::string& path) {
+std::string ErrorText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
 // Follows a chain of symbolic links to the file that is really written.
-std::string resolve_links(const std::string& path) {
+std::string ResolveLinks(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p(path);
   for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
@@ -60,7 +60,7 @@ std::FILE* detail::open_regular_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return nullptr;
-    throw FileError(error_text("Cannot open", path));
+    throw FileError(ErrorText("Cannot open", path));
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -69,7 +69,7 @@ std::FILE* detail::open_regular_file(const std::string& path) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = ::fdopen(fd, "rb");
   if (!file) {
-    const std::string msg = error_text("Cannot open", path);
+    const std::string msg = ErrorText("Cannot open", path);
     ::close(fd);
     throw FileError(msg);
   }
@@ -95,17 +95,17 @@ class Descriptor {
 // Throws FileError unless `name` in the folder is a regular file or nothing at all. A link counts as
 // something else: the links were followed before, so one here was put there since. `mode` receives the
 // permissions of a file that is there.
-void check_target(int dir, const std::string& name, const std::string& target, mode_t* mode) {
+void CheckTarget(int dir, const std::string& name, const std::string& target, mode_t* mode) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return;
-    throw FileError(error_text("Cannot look at", target));
+    throw FileError(ErrorText("Cannot look at", target));
   }
   if (!S_ISREG(st.st_mode)) throw FileError(target + " is not a regular file");
   if (mode) *mode = st.st_mode & 07777;
 }
 
-bool process_has_ended(unsigned long id) {
+bool ProcessHasEnded(unsigned long id) {
   if (id > static_cast<unsigned long>(INT_MAX)) return true;
   return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
 }
@@ -113,7 +113,7 @@ bool process_has_ended(unsigned long id) {
 // Removes the temporary files of `name` that saves of ended processes left in the folder. The process
 // must have ended: a save running now (of this process, or of one that reaches the file by another
 // name and so under another lock) still needs its file.
-void remove_leftover_temporaries(int dir, const std::string& name) {
+void RemoveLeftoverTemporaries(int dir, const std::string& name) {
   const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* entries = ::fdopendir(listing);
@@ -124,7 +124,7 @@ void remove_leftover_temporaries(int dir, const std::string& name) {
   const unsigned long self = static_cast<unsigned long>(::getpid());
   while (const dirent* entry = ::readdir(entries)) {
     const auto owner = detail::temporary_file_owner(entry->d_name, name, false);
-    if (!owner || *owner == self || !process_has_ended(*owner)) continue;
+    if (!owner || *owner == self || !ProcessHasEnded(*owner)) continue;
     struct stat st {};
     if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       ::unlinkat(dir, entry->d_name, 0);  // Best effort: a file that stays is only space.
@@ -133,7 +133,7 @@ void remove_leftover_temporaries(int dir, const std::string& name) {
 }
 
 // A new file in the folder, never one that is there already or a link; -1 with errno set when it cannot be.
-int create_exclusive(int dir, const std::string& name, mode_t mode) {
+int CreateExclusive(int dir, const std::string& name, mode_t mode) {
   if (detail::fault_refuses_create()) {
     errno = EROFS;
     return -1;
@@ -142,7 +142,7 @@ int create_exclusive(int dir, const std::string& name, mode_t mode) {
 }
 
 // False with errno set when not all of `data` could be written.
-bool write_all(int fd, std::string_view data) {
+bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const std::size_t chunk = detail::fault_write_allowance(data.size());
     if (chunk == 0) {
@@ -163,7 +163,7 @@ bool write_all(int fd, std::string_view data) {
 
 void write_file_atomically(const std::string& path, std::string_view data) {
   static std::atomic<unsigned> counter{0};
-  const std::string target = resolve_links(path);
+  const std::string target = ResolveLinks(path);
   const std::filesystem::path target_path(target);
   const std::string name = target_path.filename().string();
   std::string folder = target_path.parent_path().string();
@@ -173,19 +173,19 @@ void write_file_atomically(const std::string& path, std::string_view data) {
   // Every step names the file relative to this one folder, so a link swapped in above it meanwhile
   // cannot send the temporary file or the rename elsewhere.
   const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) throw FileError(error_text("Cannot open folder", folder));
+  if (dir.get() < 0) throw FileError(ErrorText("Cannot open folder", folder));
 
   mode_t mode = 0666;
-  check_target(dir.get(), name, target, &mode);
-  remove_leftover_temporaries(dir.get(), name);
+  CheckTarget(dir.get(), name, target, &mode);
+  RemoveLeftoverTemporaries(dir.get(), name);
 
   const std::string temp_name =
       detail::temporary_file_name(name, static_cast<unsigned long>(::getpid()), counter.fetch_add(1));
   const std::string temp = (target_path.parent_path() / temp_name).string();
-  const int fd = create_exclusive(dir.get(), temp_name, mode);
-  if (fd < 0) throw FileError(error_text("Cannot create", temp));
-  const bool ok = write_all(fd, data) && ::fsync(fd) == 0;
-  const std::string failure = ok ? std::string() : error_text("Cannot write", temp);
+  const int fd = CreateExclusive(dir.get(), temp_name, mode);
+  if (fd < 0) throw FileError(ErrorText("Cannot create", temp));
+  const bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  const std::string failure = ok ? std::string() : ErrorText("Cannot write", temp);
   ::close(fd);
   if (!ok) {
     ::unlinkat(dir.get(), temp_name.c_str(), 0);
@@ -194,13 +194,13 @@ void write_file_atomically(const std::string& path, std::string_view data) {
   try {
     // Looked at again just before the rename: rename replaces whatever stands there. What may still slip
     // in between takes write access to this folder, which can remove the entry anyway.
-    check_target(dir.get(), name, target, nullptr);
+    CheckTarget(dir.get(), name, target, nullptr);
   } catch (const FileError&) {
     ::unlinkat(dir.get(), temp_name.c_str(), 0);
     throw;
   }
   if (::renameat(dir.get(), temp_name.c_str(), dir.get(), name.c_str()) != 0) {
-    const std::string msg = error_text("Cannot replace", target);
+    const std::string msg = ErrorText("Cannot replace", target);
     ::unlinkat(dir.get(), temp_name.c_str(), 0);
     throw FileError(msg);
   }

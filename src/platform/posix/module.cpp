@@ -21,7 +21,7 @@ std::string own_module_path() {
 namespace {
 
 // Parses "major.minor.release.build" at `p`.
-bool parse_version(const char* p, const char* end, std::array<uint16_t, 4>& parts) {
+bool ParseVersion(const char* p, const char* end, std::array<uint16_t, 4>& parts) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     auto [next, error] = std::from_chars(p, end, parts[i]);
     if (error != std::errc() || (i < 3 && (next == end || *next != '.'))) return false;
@@ -39,7 +39,7 @@ std::array<uint16_t, 4> file_version(const std::string& path) {
   constexpr std::string_view marker = "@(#)QUENDRA-FILE-VERSION ";
   std::array<uint16_t, 4> parts{};
   for (std::size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1)) {
-    if (parse_version(bytes.data() + at + marker.size(), bytes.data() + bytes.size(), parts)) return parts;
+    if (ParseVersion(bytes.data() + at + marker.size(), bytes.data() + bytes.size(), parts)) return parts;
   }
   throw std::runtime_error("no file version in " + path);
 }
@@ -68,7 +68,7 @@ ModuleHandle find_loaded_module(const std::string& name) {
 namespace {
 
 // The names the loader knows the loaded objects by; "" for the program itself.
-std::vector<std::string> loaded_object_names() {
+std::vector<std::string> LoadedObjectNames() {
   std::vector<std::string> names;
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* out) {
@@ -84,8 +84,8 @@ std::vector<std::string> loaded_object_names() {
 // a made-up or stale number is compared with the handles the loader gives out today (each object
 // re-opened by name without loading anything) and never dereferenced. The reference keeps the object
 // loaded while it is in use.
-void* open_loaded_object(ModuleHandle module) {
-  for (const std::string& name : loaded_object_names()) {
+void* OpenLoadedObject(ModuleHandle module) {
+  for (const std::string& name : LoadedObjectNames()) {
     void* handle = dlopen(name.empty() ? nullptr : name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) continue;
     if (reinterpret_cast<ModuleHandle>(handle) == module) return handle;
@@ -98,7 +98,7 @@ void* open_loaded_object(ModuleHandle module) {
 
 void* find_entry_point(ModuleHandle module, const char* name) {
   if (!module) return nullptr;
-  void* handle = open_loaded_object(module);
+  void* handle = OpenLoadedObject(module);
   if (!handle) return nullptr;
   void* entry = dlsym(handle, name);
   dlclose(handle);  // the module's owner keeps it loaded; the entry point lives as long as it does

@@ -15,7 +15,7 @@ namespace quendra::platform {
 
 namespace {
 
-std::filesystem::path lock_directory() {
+std::filesystem::path LockDirectory() {
   if (const char* dir = std::getenv("QUENDRA_LOCK_DIR"); dir != nullptr && *dir != '\0') return dir;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && *run != '\0') {
     return std::filesystem::path(run) / "quendra";
@@ -34,7 +34,7 @@ struct NamedLock::Impl {
 };
 
 NamedLock::NamedLock(std::string_view name) : impl_(std::make_unique<Impl>()) {
-  const std::filesystem::path dir = lock_directory();
+  const std::filesystem::path dir = LockDirectory();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::filesystem::path file = dir / (bounded_lock_name(name) + ".lock");

@@ -30,20 +30,20 @@ namespace {
 constexpr const char* kValuesFile = "%values";
 constexpr const char* kLockFile = "%lock";
 
-void append_escaped(std::string& out, unsigned char c) {
+void AppendEscaped(std::string& out, unsigned char c) {
   static const char* hex = "0123456789abcdef";
   out += '%';
   out += hex[c >> 4];
   out += hex[c & 15];
 }
 
-std::string escape_field(std::string_view s) {
+std::string EscapeField(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     if (c <= ' ' || c == '%' || c == 0x7f) {
-      append_escaped(out, c);
+      AppendEscaped(out, c);
     } else {
       out += ch;
     }
@@ -51,20 +51,20 @@ std::string escape_field(std::string_view s) {
   return out;
 }
 
-int hex_digit(char c) {
+int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::string unescape_field(std::string_view s) {
+std::string UnescapeField(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = hex_digit(s[i + 1]);
-      const int lo = hex_digit(s[i + 2]);
+      const int hi = HexDigit(s[i + 1]);
+      const int lo = HexDigit(s[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
@@ -76,7 +76,7 @@ std::string unescape_field(std::string_view s) {
   return out;
 }
 
-std::string directory_name(std::string_view key_name) {
+std::string DirectoryName(std::string_view key_name) {
   std::string out;
   for (char ch : key_name) {
     const auto c = static_cast<unsigned char>(AsciiLower(ch));
@@ -84,7 +84,7 @@ std::string directory_name(std::string_view key_name) {
     if (plain) {
       out += static_cast<char>(c);
     } else {
-      append_escaped(out, c);
+      AppendEscaped(out, c);
     }
   }
   return out;
@@ -106,7 +106,7 @@ const char* root_name(RegistryRoot root) {
   return "HKEY_UNKNOWN";
 }
 
-fs::path registry_root_directory() {
+fs::path RegistryRootDirectory() {
   if (const char* dir = std::getenv("QUENDRA_REGISTRY_ROOT"); dir != nullptr && *dir != '\0') return dir;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
     return fs::path(xdg) / "quendra" / "registry";
@@ -116,21 +116,21 @@ fs::path registry_root_directory() {
 }
 
 // The key's directory, or nullopt for a path with an empty segment in the middle.
-std::optional<fs::path> key_directory(RegistryRoot root, std::string_view path) {
+std::optional<fs::path> KeyDirectory(RegistryRoot root, std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  fs::path dir = registry_root_directory() / root_name(root);
+  fs::path dir = RegistryRootDirectory() / root_name(root);
   while (!path.empty()) {
     const std::size_t sep = path.find('\\');
     const std::string_view segment = path.substr(0, sep);
     if (segment.empty()) return std::nullopt;
-    dir /= directory_name(segment);
+    dir /= DirectoryName(segment);
     path = sep == std::string_view::npos ? std::string_view() : path.substr(sep + 1);
   }
   return dir;
 }
 
-bool is_usable_directory(const fs::path& dir) {
+bool IsUsableDirectory(const fs::path& dir) {
   struct stat st {};
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          ::access(dir.c_str(), R_OK | W_OK | X_OK) == 0;
@@ -157,7 +157,7 @@ const char* type_token(RegistryValueType t) {
   }
 }
 
-RegistryValueType token_type(std::string_view t) {
+RegistryValueType TokenType(std::string_view t) {
   if (t == "sz") return RegistryValueType::String;
   if (t == "expand_sz") return RegistryValueType::ExpandString;
   if (t == "binary") return RegistryValueType::Binary;
@@ -167,7 +167,7 @@ RegistryValueType token_type(std::string_view t) {
 }
 
 // Lines that do not parse are dropped: a damaged file loses those values, never the key.
-std::vector<Value> parse_values(std::string_view text) {
+std::vector<Value> ParseValues(std::string_view text) {
   std::vector<Value> values;
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');
@@ -178,24 +178,24 @@ std::vector<Value> parse_values(std::string_view text) {
     const std::size_t s2 = line.find(' ', s1 + 1);
     if (s2 == std::string_view::npos) continue;
     Value v;
-    v.type = token_type(line.substr(0, s1));
+    v.type = TokenType(line.substr(0, s1));
     const std::string_view name = line.substr(s1 + 1, s2 - s1 - 1);
     if (v.type == RegistryValueType::None || name.empty() || name.front() != '=') continue;
-    v.name = unescape_field(name.substr(1));
-    v.data = unescape_field(line.substr(s2 + 1));
+    v.name = UnescapeField(name.substr(1));
+    v.data = UnescapeField(line.substr(s2 + 1));
     values.push_back(std::move(v));
   }
   return values;
 }
 
-std::string format_values(const std::vector<Value>& values) {
+std::string FormatValues(const std::vector<Value>& values) {
   std::string out;
   for (const Value& v : values) {
     out += type_token(v.type);
     out += " =";
-    out += escape_field(v.name);
+    out += EscapeField(v.name);
     out += ' ';
-    out += escape_field(v.data);
+    out += EscapeField(v.data);
     out += '\n';
   }
   return out;
@@ -208,7 +208,7 @@ struct RegistryKey::Impl {
 
   std::vector<Value> load() const {
     auto text = read_whole_file((dir / kValuesFile).string());
-    return text ? parse_values(*text) : std::vector<Value>{};
+    return text ? ParseValues(*text) : std::vector<Value>{};
   }
 
   const Value* find(const std::vector<Value>& values, std::string_view name) const {
@@ -231,7 +231,7 @@ struct RegistryKey::Impl {
     try {
       std::vector<Value> values = load();
       changed = change(values);
-      if (changed) write_file_atomically((dir / kValuesFile).string(), format_values(values));
+      if (changed) write_file_atomically((dir / kValuesFile).string(), FormatValues(values));
     } catch (const FileError& e) {
       ::close(fd);
       throw RegistryError(e.what());
@@ -259,13 +259,13 @@ struct RegistryKey::Impl {
 };
 
 std::optional<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path, bool create) {
-  const std::optional<fs::path> dir = key_directory(root, path);
+  const std::optional<fs::path> dir = KeyDirectory(root, path);
   if (!dir) return std::nullopt;
   if (create) {
     std::error_code ec;
     fs::create_directories(*dir, ec);
   }
-  if (!is_usable_directory(*dir)) return std::nullopt;
+  if (!IsUsableDirectory(*dir)) return std::nullopt;
   auto impl = std::make_unique<Impl>();
   impl->dir = *dir;
   return RegistryKey(std::move(impl));
@@ -331,9 +331,9 @@ bool RegistryKey::delete_value(std::string_view name) {
 }
 
 bool delete_registry_tree(RegistryRoot root, std::string_view path) {
-  const std::optional<fs::path> dir = key_directory(root, path);
+  const std::optional<fs::path> dir = KeyDirectory(root, path);
   // Refuses a whole root: only keys below it can be deleted.
-  if (!dir || *dir == registry_root_directory() / root_name(root) || !fs::is_directory(*dir)) return false;
+  if (!dir || *dir == RegistryRootDirectory() / root_name(root) || !fs::is_directory(*dir)) return false;
   std::error_code ec;
   fs::remove_all(*dir, ec);
   return !ec;

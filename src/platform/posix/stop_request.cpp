@@ -11,7 +11,7 @@ namespace {
 std::atomic<bool> g_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void on_signal(int number) {
+void OnSignal(int number) {
   if (g_requested.exchange(true)) {
     // Asked twice: the user means it.
     signal(number, SIG_DFL);
@@ -23,7 +23,7 @@ void on_signal(int number) {
 
 void catch_stop_requests() {
   struct sigaction action {};
-  action.sa_handler = on_signal;
+  action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);

@@ -87,7 +87,9 @@ std::mutex g_table_mutex;
 std::unordered_map<WindowHandle, WindowPtr> g_table;
 WindowHandle g_next_handle = 0x10000;
 
-bool is_owner(const Window& w) { return w.owner == std::this_thread::get_id(); }
+bool IsOwner(const Window& w) {
+  return w.owner == std::this_thread::get_id();
+}
 
 // Counts messages queued for any window; wait_messages sleeps until it changes. One count for all threads:
 // few threads wait, and a waiter woken for another thread's message finds nothing and waits again.
@@ -95,7 +97,7 @@ std::mutex g_queued_mutex;
 std::condition_variable g_queued_cv;
 uint64_t g_queued = 0;
 
-void note_queued() {
+void NoteQueued() {
   {
     std::lock_guard lock(g_queued_mutex);
     ++g_queued;
@@ -103,24 +105,25 @@ void note_queued() {
   g_queued_cv.notify_all();
 }
 
-WindowPtr window_of(WindowHandle handle) {
+WindowPtr WindowOf(WindowHandle handle) {
   std::lock_guard lock(g_table_mutex);
   auto it = g_table.find(handle);
   return it == g_table.end() ? nullptr : it->second;
 }
 
-std::vector<WindowPtr> windows_of_this_thread() {
+std::vector<WindowPtr> WindowsOfThisThread() {
   std::vector<WindowPtr> mine;
   std::lock_guard lock(g_table_mutex);
   for (const auto& [handle, w] : g_table)
-    if (is_owner(*w)) mine.push_back(w);
-  std::sort(mine.begin(), mine.end(), [](const WindowPtr& a, const WindowPtr& b) { return a->handle < b->handle; });
+    if (IsOwner(*w)) mine.push_back(w);
+  std::sort(mine.begin(), mine.end(),
+            [](const WindowPtr& a, const WindowPtr& b) { return a->handle < b->handle; });
   return mine;
 }
 
-bool send(Window& w, const Message& m, uint32_t timeout_ms, intptr_t* result) {
+bool Send(Window& w, const Message& m, uint32_t timeout_ms, intptr_t* result) {
   intptr_t answer = 0;
-  if (is_owner(w)) {
+  if (IsOwner(w)) {
     if (!w.call(m, answer)) return false;
     if (result) *result = answer;
     return true;
@@ -139,7 +142,7 @@ bool send(Window& w, const Message& m, uint32_t timeout_ms, intptr_t* result) {
     if (tick_count() - w.last_pump > kHungAfterMs) return false;
     w.sends.push_back(request);
   }
-  note_queued();
+  NoteQueued();
   std::unique_lock lock(request->mutex);
   if (!request->done_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return request->done; }))
     return false;  // the owner may still deliver it later; the request keeps its own payload alive
@@ -149,7 +152,7 @@ bool send(Window& w, const Message& m, uint32_t timeout_ms, intptr_t* result) {
 
 // Delivers one pending item of a window: a sent message first, else a posted one, else (when `timers` is
 // set) one due timer.
-bool pump_one(Window& w, bool timers) {
+bool PumpOne(Window& w, bool timers) {
   std::shared_ptr<SendRequest> sent;
   Message msg{};
   {
@@ -180,7 +183,7 @@ bool pump_one(Window& w, bool timers) {
   return w.call(msg, result);
 }
 
-std::size_t timer_count(Window& w) {
+std::size_t TimerCount(Window& w) {
   std::lock_guard lock(w.mutex);
   return w.timers.size();
 }
@@ -220,29 +223,30 @@ void destroy_window(WindowHandle handle) {
 
 bool send_message_timeout(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam,
                           uint32_t timeout_ms, intptr_t* result) {
-  WindowPtr w = window_of(handle);
-  return w && send(*w, {message, wparam, lparam}, timeout_ms, result);
+  WindowPtr w = WindowOf(handle);
+  return w && Send(*w, {message, wparam, lparam}, timeout_ms, result);
 }
 
 bool send_copy_data(WindowHandle window, uintptr_t wparam, uintptr_t tag, const void* data, uint32_t size,
                     uint32_t timeout_ms) {
   QuendraCopyData descriptor{tag, size, const_cast<void*>(data)};
-  return send_message_timeout(window, kMsgCopyData, wparam, reinterpret_cast<intptr_t>(&descriptor), timeout_ms);
+  return send_message_timeout(window, kMsgCopyData, wparam, reinterpret_cast<intptr_t>(&descriptor),
+                              timeout_ms);
 }
 
 bool post_message(WindowHandle handle, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  WindowPtr w = window_of(handle);
+  WindowPtr w = WindowOf(handle);
   if (!w) return false;
   {
     std::lock_guard lock(w->mutex);
     w->posts.push_back({message, wparam, lparam});
   }
-  note_queued();
+  NoteQueued();
   return true;
 }
 
 bool set_timer(WindowHandle handle, uintptr_t id, uint32_t interval_ms) {
-  WindowPtr w = window_of(handle);
+  WindowPtr w = WindowOf(handle);
   if (!w) return false;
   std::lock_guard lock(w->mutex);
   const Timer timer{id, interval_ms, tick_count() + interval_ms};
@@ -251,19 +255,19 @@ bool set_timer(WindowHandle handle, uintptr_t id, uint32_t interval_ms) {
     *it = timer;
   else
     w->timers.push_back(timer);
-  note_queued();  // a waiting owner must shorten its wait to the new timer
+  NoteQueued();  // a waiting owner must shorten its wait to the new timer
   return true;
 }
 
 bool kill_timer(WindowHandle handle, uintptr_t id) {
-  WindowPtr w = window_of(handle);
+  WindowPtr w = WindowOf(handle);
   if (!w) return false;
   std::lock_guard lock(w->mutex);
   return std::erase_if(w->timers, [&](const Timer& t) { return t.id == id; }) > 0;
 }
 
 bool get_window_rect(WindowHandle handle, WindowRect& rect) {
-  WindowPtr w = window_of(handle);
+  WindowPtr w = WindowOf(handle);
   if (!w) return false;
   std::lock_guard lock(w->mutex);
   rect = w->rect;
@@ -271,7 +275,7 @@ bool get_window_rect(WindowHandle handle, WindowRect& rect) {
 }
 
 bool set_window_rect(WindowHandle handle, const WindowRect& rect) {
-  WindowPtr w = window_of(handle);
+  WindowPtr w = WindowOf(handle);
   if (!w) return false;
   std::lock_guard lock(w->mutex);
   w->rect = rect;
@@ -280,10 +284,10 @@ bool set_window_rect(WindowHandle handle, const WindowRect& rect) {
 
 void pump_messages() {
   // Each due timer fires at most once per pump, so a short interval cannot keep the thread here.
-  for (const WindowPtr& w : windows_of_this_thread()) {
-    while (pump_one(*w, false)) {
+  for (const WindowPtr& w : WindowsOfThisThread()) {
+    while (PumpOne(*w, false)) {
     }
-    for (std::size_t n = timer_count(*w); n > 0 && pump_one(*w, true); --n) {
+    for (std::size_t n = TimerCount(*w); n > 0 && PumpOne(*w, true); --n) {
     }
   }
 }
@@ -297,7 +301,7 @@ void wait_messages(uint32_t timeout_ms) {
   }
   const uint32_t now = tick_count();
   uint32_t wait_ms = timeout_ms;
-  for (const WindowPtr& w : windows_of_this_thread()) {
+  for (const WindowPtr& w : WindowsOfThisThread()) {
     std::lock_guard lock(w->mutex);
     if (!w->sends.empty() || !w->posts.empty()) return;
     for (const Timer& t : w->timers) {

@@ -11,23 +11,23 @@ namespace quendra::platform {
 
 namespace {
 
-std::string error_text(const std::string& what, const std::string& path) {
+std::string ErrorText(const std::string& what, const std::string& path) {
   return what + " " + path + " (error " + std::to_string(GetLastError()) + ")";
 }
 
-bool is_missing(DWORD error) {
+bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // Throws FileError unless `path` names a file on disk or nothing at all. Opened for its attributes only
 // (no sharing conflict, no data touched), so a device, a pipe or a folder is known by what it is.
-void check_target(const std::string& path) {
+void CheckTarget(const std::string& path) {
   const HANDLE file =
       CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    if (is_missing(GetLastError())) return;
-    throw FileError(error_text("Cannot look at", path));
+    if (IsMissing(GetLastError())) return;
+    throw FileError(ErrorText("Cannot look at", path));
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
@@ -36,7 +36,7 @@ void check_target(const std::string& path) {
   if (!regular) throw FileError(path + " is not a regular file");
 }
 
-bool process_has_ended(unsigned long id) {
+bool ProcessHasEnded(unsigned long id) {
   const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // denied access means it runs
   const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
@@ -47,7 +47,7 @@ bool process_has_ended(unsigned long id) {
 // Removes the temporary files of `path` that saves of ended processes left beside it. The process must
 // have ended: a save running now (of this process, or of one that names the file another way and so
 // takes another lock) still needs its file.
-void remove_leftover_temporaries(const std::string& path) {
+void RemoveLeftoverTemporaries(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/:");
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = path.substr(folder.size());
@@ -58,7 +58,7 @@ void remove_leftover_temporaries(const std::string& path) {
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const auto owner = detail::temporary_file_owner(found.cFileName, name, true);
-    if (!owner || *owner == self || !process_has_ended(*owner)) continue;
+    if (!owner || *owner == self || !ProcessHasEnded(*owner)) continue;
     DeleteFileA((folder + found.cFileName).c_str());  // Best effort: a file that stays is only space.
   } while (FindNextFileA(search, &found));
   FindClose(search);
@@ -76,8 +76,8 @@ std::FILE* detail::open_regular_file(const std::string& path) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    if (is_missing(GetLastError())) return nullptr;
-    throw FileError(error_text("Cannot open", path));
+    if (IsMissing(GetLastError())) return nullptr;
+    throw FileError(ErrorText("Cannot open", path));
   }
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
@@ -114,8 +114,8 @@ std::string canonical_file_path(const std::string& path) {
 void write_file_atomically(const std::string& path, std::string_view data) {
   static std::atomic<unsigned> counter{0};
   // MoveFileEx would replace whatever the name holds; only a file on disk (or nothing) may be replaced.
-  check_target(path);
-  remove_leftover_temporaries(path);
+  CheckTarget(path);
+  RemoveLeftoverTemporaries(path);
   const std::string temp = detail::temporary_file_name(path, GetCurrentProcessId(), counter.fetch_add(1));
   HANDLE file = INVALID_HANDLE_VALUE;
   if (detail::fault_refuses_create()) {
@@ -123,7 +123,7 @@ void write_file_atomically(const std::string& path, std::string_view data) {
   } else {
     file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  if (file == INVALID_HANDLE_VALUE) throw FileError(error_text("Cannot create", temp));
+  if (file == INVALID_HANDLE_VALUE) throw FileError(ErrorText("Cannot create", temp));
   bool ok = true;
   const char* p = data.data();
   std::size_t left = data.size();
@@ -141,20 +141,20 @@ void write_file_atomically(const std::string& path, std::string_view data) {
     left -= chunk;
   }
   if (ok) ok = FlushFileBuffers(file) != 0;
-  const std::string failure = ok ? std::string() : error_text("Cannot write", temp);
+  const std::string failure = ok ? std::string() : ErrorText("Cannot write", temp);
   CloseHandle(file);
   if (!ok) {
     DeleteFileA(temp.c_str());
     throw FileError(failure);
   }
   try {
-    check_target(path);  // again: something else may have been put there meanwhile
+    CheckTarget(path);  // again: something else may have been put there meanwhile
   } catch (const FileError&) {
     DeleteFileA(temp.c_str());
     throw;
   }
   if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const std::string msg = error_text("Cannot replace", path);
+    const std::string msg = ErrorText("Cannot replace", path);
     DeleteFileA(temp.c_str());
     throw FileError(msg);
   }

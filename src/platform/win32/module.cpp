@@ -10,10 +10,10 @@ namespace quendra::platform {
 
 namespace {
 
-HMODULE own_module() {
+HMODULE OwnModule() {
   HMODULE module = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&own_module), &module);
+                     reinterpret_cast<LPCWSTR>(&OwnModule), &module);
   return module;
 }
 
@@ -21,7 +21,7 @@ HMODULE own_module() {
 
 std::string own_module_path() {
   char path[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(own_module(), path, sizeof path);
+  DWORD n = GetModuleFileNameA(OwnModule(), path, sizeof path);
   return std::string(path, n < sizeof path ? n : 0);
 }
 
@@ -47,7 +47,9 @@ void free_library(ModuleHandle module) {
   if (module) FreeLibrary(reinterpret_cast<HMODULE>(module));
 }
 
-std::string last_load_error() { return "Windows error " + std::to_string(GetLastError()); }
+std::string last_load_error() {
+  return "Windows error " + std::to_string(GetLastError());
+}
 
 ModuleHandle find_loaded_module(const std::string& name) {
   return name.empty() ? 0 : reinterpret_cast<ModuleHandle>(GetModuleHandleA(name.c_str()));

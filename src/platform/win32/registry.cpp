@@ -8,7 +8,7 @@ namespace quendra::platform {
 
 namespace {
 
-HKEY root_handle(RegistryRoot root) {
+HKEY RootHandle(RegistryRoot root) {
   switch (root) {
     case RegistryRoot::ClassesRoot:
       return HKEY_CLASSES_ROOT;
@@ -24,13 +24,13 @@ HKEY root_handle(RegistryRoot root) {
   return nullptr;
 }
 
-std::string trimmed_path(std::string_view path) {
+std::string TrimmedPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   return std::string(path);
 }
 
-std::string key_text(std::string_view name) {
+std::string KeyText(std::string_view name) {
   return std::string(name.substr(0, name.find('\0')));
 }
 
@@ -44,12 +44,12 @@ struct RegistryKey::Impl {
 
   // Type and size of a value; false when it does not exist.
   bool query(std::string_view name, DWORD& type, DWORD& size) const {
-    const std::string n = key_text(name);
+    const std::string n = KeyText(name);
     return RegQueryValueExA(key, n.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
   }
 
   bool read(std::string_view name, DWORD expected_type, std::string& out) const {
-    const std::string n = key_text(name);
+    const std::string n = KeyText(name);
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0;
       DWORD size = 0;
@@ -67,7 +67,7 @@ struct RegistryKey::Impl {
   }
 
   void write(std::string_view name, DWORD type, const void* data, std::size_t size) {
-    const std::string n = key_text(name);
+    const std::string n = KeyText(name);
     if (size > 0xFFFFFFFFu) throw RegistryError("Registry value too large: " + n);
     const LONG rc =
         RegSetValueExA(key, n.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
@@ -77,14 +77,14 @@ struct RegistryKey::Impl {
 };
 
 std::optional<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path, bool create) {
-  const std::string p = trimmed_path(path);
+  const std::string p = TrimmedPath(path);
   auto impl = std::make_unique<Impl>();
   LONG rc;
   if (create) {
-    rc = RegCreateKeyExA(root_handle(root), p.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    rc = RegCreateKeyExA(RootHandle(root), p.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                          nullptr, &impl->key, nullptr);
   } else {
-    rc = RegOpenKeyExA(root_handle(root), p.c_str(), 0, KEY_ALL_ACCESS, &impl->key);
+    rc = RegOpenKeyExA(RootHandle(root), p.c_str(), 0, KEY_ALL_ACCESS, &impl->key);
   }
   if (rc != ERROR_SUCCESS) {
     impl->key = nullptr;
@@ -150,23 +150,23 @@ void RegistryKey::write_binary(std::string_view name, const void* data, std::siz
 }
 
 void RegistryKey::write_string(std::string_view name, std::string_view value) {
-  const std::string text = key_text(value);
+  const std::string text = KeyText(value);
   impl_->write(name, REG_SZ, text.c_str(), text.size() + 1);
 }
 
 bool RegistryKey::delete_value(std::string_view name) {
-  const std::string n = key_text(name);
+  const std::string n = KeyText(name);
   return RegDeleteValueA(impl_->key, n.c_str()) == ERROR_SUCCESS;
 }
 
 bool delete_registry_tree(RegistryRoot root, std::string_view path) {
-  const std::string p = trimmed_path(path);
+  const std::string p = TrimmedPath(path);
   if (p.empty()) return false;
-  if (RegDeleteTreeA(root_handle(root), p.c_str()) != ERROR_SUCCESS) return false;
+  if (RegDeleteTreeA(RootHandle(root), p.c_str()) != ERROR_SUCCESS) return false;
   // RegDeleteTree removes the key itself on current systems but only its content on some older ones.
-  RegDeleteKeyA(root_handle(root), p.c_str());
+  RegDeleteKeyA(RootHandle(root), p.c_str());
   HKEY left = nullptr;
-  if (RegOpenKeyExA(root_handle(root), p.c_str(), 0, KEY_READ, &left) == ERROR_SUCCESS) {
+  if (RegOpenKeyExA(RootHandle(root), p.c_str(), 0, KEY_READ, &left) == ERROR_SUCCESS) {
     RegCloseKey(left);
     return false;
   }

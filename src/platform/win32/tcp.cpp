@@ -22,11 +22,11 @@ struct WinsockStartup {
   ~WinsockStartup() { WSACleanup(); }
 };
 
-void start_winsock() {
+void StartWinsock() {
   static WinsockStartup startup;
 }
 
-std::string error_text(int code) {
+std::string ErrorText(int code) {
   return "Winsock error " + std::to_string(code);
 }
 
@@ -95,7 +95,7 @@ class WinListener : public TcpListener {
       default:
         result.status = AcceptStatus::Failed;
     }
-    result.error = error_text(code);
+    result.error = ErrorText(code);
     return result;
   }
   uint16_t port() const override { return port_; }
@@ -109,7 +109,7 @@ class WinListener : public TcpListener {
 class WsaPoller : public TcpPoller {
  public:
   WsaPoller() : wake_(INVALID_SOCKET) {
-    start_winsock();
+    StartWinsock();
     Socket s(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -119,7 +119,7 @@ class WsaPoller : public TcpPoller {
         bind(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         getsockname(s.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || !s.set_non_blocking())
-      throw std::runtime_error("cannot wait on sockets: " + error_text(WSAGetLastError()));
+      throw std::runtime_error("cannot wait on sockets: " + ErrorText(WSAGetLastError()));
     wake_ = s.release();
   }
   ~WsaPoller() override { closesocket(wake_); }
@@ -186,7 +186,7 @@ class WsaPoller : public TcpPoller {
 }  // namespace
 
 std::unique_ptr<TcpListener> listen_loopback(uint16_t port) {
-  start_winsock();
+  StartWinsock();
   Socket s(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (s.get() == INVALID_SOCKET) throw std::runtime_error("cannot create a socket");
   sockaddr_in address{};

@@ -40,44 +40,46 @@ LRESULT CALLBACK dispatch(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-HINSTANCE own_instance() {
+HINSTANCE OwnInstance() {
   HMODULE module = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                      reinterpret_cast<LPCWSTR>(&dispatch), &module);
   return module;
 }
 
-void register_class_once() {
+void RegisterClassOnce() {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = dispatch;
-    wc.hInstance = own_instance();
+    wc.hInstance = OwnInstance();
     wc.lpszClassName = kClassName;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   }();
   if (!registered) throw std::runtime_error("cannot register the message window class");
 }
 
-HWND hwnd_of(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+HWND HwndOf(WindowHandle window) {
+  return reinterpret_cast<HWND>(window);
+}
 
 }  // namespace
 
 WindowHandle create_window(WindowProc proc, void* context) {
   if (!proc) throw std::invalid_argument("window procedure missing");
-  register_class_once();
+  RegisterClassOnce();
   auto data = std::make_unique<WindowData>();
   data->proc = proc;
   data->context = context;
   HWND hwnd =
-      CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, own_instance(), data.get());
+      CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, OwnInstance(), data.get());
   if (!hwnd) throw std::runtime_error("cannot create a message window");
   data.release();  // owned by the window from now on: freed at WM_NCDESTROY
   return reinterpret_cast<WindowHandle>(hwnd);
 }
 
 void destroy_window(WindowHandle window) {
-  HWND hwnd = hwnd_of(window);
+  HWND hwnd = HwndOf(window);
   if (!window || !IsWindow(hwnd)) return;
   if (auto* data = reinterpret_cast<WindowData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
     std::lock_guard lock(data->call_mutex);
@@ -94,7 +96,7 @@ bool send_message_timeout(WindowHandle window, uint32_t message, uintptr_t wpara
                           uint32_t timeout_ms, intptr_t* result) {
   DWORD_PTR answer = 0;
   if (!window ||
-      !SendMessageTimeoutW(hwnd_of(window), message, wparam, lparam, SMTO_ABORTIFHUNG, timeout_ms, &answer))
+      !SendMessageTimeoutW(HwndOf(window), message, wparam, lparam, SMTO_ABORTIFHUNG, timeout_ms, &answer))
     return false;
   if (result) *result = static_cast<intptr_t>(answer);
   return true;
@@ -103,18 +105,21 @@ bool send_message_timeout(WindowHandle window, uint32_t message, uintptr_t wpara
 bool send_copy_data(WindowHandle window, uintptr_t wparam, uintptr_t tag, const void* data, uint32_t size,
                     uint32_t timeout_ms) {
   COPYDATASTRUCT descriptor{tag, size, const_cast<void*>(data)};
-  return send_message_timeout(window, WM_COPYDATA, wparam, reinterpret_cast<intptr_t>(&descriptor), timeout_ms);
+  return send_message_timeout(window, WM_COPYDATA, wparam, reinterpret_cast<intptr_t>(&descriptor),
+                              timeout_ms);
 }
 
 bool post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  return window && PostMessageW(hwnd_of(window), message, wparam, lparam);
+  return window && PostMessageW(HwndOf(window), message, wparam, lparam);
 }
 
 bool set_timer(WindowHandle window, uintptr_t id, uint32_t interval_ms) {
-  return window && SetTimer(hwnd_of(window), id, interval_ms, nullptr);
+  return window && SetTimer(HwndOf(window), id, interval_ms, nullptr);
 }
 
-bool kill_timer(WindowHandle window, uintptr_t id) { return window && KillTimer(hwnd_of(window), id); }
+bool kill_timer(WindowHandle window, uintptr_t id) {
+  return window && KillTimer(HwndOf(window), id);
+}
 
 void pump_messages() {
   MSG msg;
@@ -130,13 +135,13 @@ void wait_messages(uint32_t timeout_ms) {
 
 bool get_window_rect(WindowHandle window, WindowRect& rect) {
   RECT r;
-  if (!window || !GetWindowRect(hwnd_of(window), &r)) return false;
+  if (!window || !GetWindowRect(HwndOf(window), &r)) return false;
   rect = {r.left, r.top, r.right, r.bottom};
   return true;
 }
 
 bool set_window_rect(WindowHandle window, const WindowRect& rect) {
-  return window && MoveWindow(hwnd_of(window), rect.left, rect.top, rect.right - rect.left,
+  return window && MoveWindow(HwndOf(window), rect.left, rect.top, rect.right - rect.left,
                               rect.bottom - rect.top, FALSE);
 }
 
