@@ -77,6 +77,7 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
   {
     // Packets of one data source take turns here for the whole packet.
     ListWriteLock clients(container.Clients);
+    container.BlockValues->Clear();  // first: its items live in FData's arena
     container.FData->Clear();
     TCustomParserClient& client = *container.Clients.FindOrCreateClient(*rec, this);
     client.Stream.Lock();
@@ -105,6 +106,8 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
       rec->DataSize = result;
       rec->Data = text.data();
     }
+    // The block values live in FData's arena, which is about to change hands.
+    container.BlockValues->Clear();
     TzelRowsParamsList* rows = OutputRows.get();
     if (rows) {
       // The packet's rows change lists without being copied; the container's list is cleared at the next
