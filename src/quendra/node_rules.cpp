@@ -166,21 +166,23 @@ void truncate(TzelParamsList& list, int32_t count) {
 
 }  // namespace
 
-std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
-                        const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
-                        WalkNameCache* names, int32_t max_values) {
+namespace {
+
+// The walk, with `store(current, entry, element_name, own_name, text)` converting a value and adding it.
+template <typename Store>
+std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                 const NodeRuleTable& rules, const WalkOptions& options, WalkNameCache* names,
+                 int32_t max_values, Store&& store) {
   // An explicit stack instead of recursion: one frame per open element, with the count of values `current`
   // had before the element added its own.
-  struct Frame {
-    const TtolXMLNode* element;
-    std::size_t next_child;
-    int32_t mark;
-  };
+  using Frame = WalkNameCache::Frame;
   const int32_t start = current.Count();
   const int32_t rows_start = rows.Count();
   std::size_t rows_made = 0;
-  std::vector<Frame> stack{{&element, 0, start}};
-  std::string name;  // reused for every value's name
+  std::vector<Frame> own_stack;
+  std::vector<Frame>& stack = names ? names->frames() : own_stack;
+  stack.clear();
+  stack.push_back({&element, 0, start});
   ItemSlab slab;
   // An element's own name is `element_name`; an attribute's is `attribute_name`.
   const auto lookup = [&](RuleKind kind, std::string_view element_name, std::string_view attribute_name) {
@@ -189,14 +191,8 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
                        rules.Find(kind == RuleKind::Node ? element_name : attribute_name, kind), nullptr};
   };
   const auto add = [&](const WalkNameCache::Entry& entry, std::string_view element_name,
-                       std::string_view own_name, std::string_view text) {
-    OleVariant value = format(type_of(entry.rule), text);
-    if (entry.value_name) {
-      current.Add(*entry.value_name, std::move(value), &slab);
-    } else {
-      current.Add(MakeParamNameInto(options, element_name, own_name, name), std::move(value));
-    }
-  };
+                       std::string_view own_name,
+                       std::string_view text) { store(entry, element_name, own_name, text, slab); };
   try {
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -238,6 +234,40 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
     throw;
   }
   return rows_made;
+}
+
+}  // namespace
+
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
+                        WalkNameCache* names, int32_t max_values) {
+  std::string name;  // reused for every value's name
+  return walk(element, current, rows, rules, options, names, max_values,
+              [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
+                  std::string_view text, ItemSlab& slab) {
+                OleVariant value = format(type_of(entry.rule), text);
+                if (entry.value_name) {
+                  current.Add(*entry.value_name, std::move(value), &slab);
+                } else {
+                  current.Add(MakeParamNameInto(options, element_name, own_name, name), std::move(value));
+                }
+              });
+}
+
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, ItemValueFormatter& format,
+                        WalkNameCache* names, int32_t max_values) {
+  std::string name;  // reused for every value's name
+  return walk(element, current, rows, rules, options, names, max_values,
+              [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
+                  std::string_view text, ItemSlab& slab) {
+                const ItemValue value = format.Format(type_of(entry.rule), text);
+                if (entry.value_name) {
+                  current.Add(*entry.value_name, value, &slab);
+                } else {
+                  current.Add(MakeParamNameInto(options, element_name, own_name, name), value.ToVariant());
+                }
+              });
 }
 
 }  // namespace quendra::rules

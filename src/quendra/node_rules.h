@@ -88,6 +88,16 @@ struct WalkOptions {
 using ValueFormatter =
     std::function<OleVariant(std::optional<TParamDataType> data_type, std::string_view text)>;
 
+// The same as the walk of the data path uses it: one virtual call per value, and a value the list stores
+// without a variant in between (a text result is read before the next call).
+class ItemValueFormatter {
+ public:
+  virtual ItemValue Format(std::optional<TParamDataType> data_type, std::string_view text) = 0;
+
+ protected:
+  ~ItemValueFormatter() = default;
+};
+
 // The output name of a value ("element.attribute" with AddNodeName, upper-cased with NameUpper) into `out`
 // (replaced), so a walk makes names without a string each; returns a view of `out`.
 std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view element_name,
@@ -106,7 +116,16 @@ class WalkNameCache {
   Entry Find(const NodeRuleTable& rules, const WalkOptions& options, RuleKind kind, std::string_view element,
              std::string_view attribute);
 
+  // Room the walk reuses from block to block for its open elements.
+  struct Frame {
+    const TtolXMLNode* element;
+    std::size_t next_child;
+    int32_t mark;
+  };
+  std::vector<Frame>& frames() { return frames_; }
+
  private:
+  std::vector<Frame> frames_;
   static constexpr std::size_t kMaxEntries = 4096;  // names come from received data
   uint64_t rules_serial_ = 0;
   WalkOptions options_;
@@ -129,6 +148,9 @@ struct TooManyValues : std::runtime_error {
 // number of rows appended.
 std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
                         const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
+                        WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, ItemValueFormatter& format,
                         WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
 
 }  // namespace quendra::rules

@@ -139,6 +139,41 @@ void TaPlugin::ProcessBlock(TSerialPortDM& container, TCustomParserClient& clien
   ParseBlock(container, client, text);
 }
 
+namespace {
+
+// The conversion of one block's values, counting each failure the conversion logs by the value's type.
+class BlockFormatter final : public rules::ItemValueFormatter {
+ public:
+  BlockFormatter(TaPlugin& plugin, ClientCounters& counters)
+      : plugin_(plugin),
+        counters_(counters),
+        log_([this](int type, const std::string& line) {
+          ++failures_;
+          plugin_.AddLog(type, line);
+        }),
+        context_{plugin.ConversionSettings(), plugin.Texts, log_} {}
+
+  ItemValue Format(std::optional<TParamDataType> type, std::string_view text) override {
+    const uint64_t before = failures_;
+    const ItemValue value = ConvertParamValue(context_, type, text, scratch_);
+    if (failures_ != before) {
+      const int code = type ? std::min<int>(*type, ClientCounters::kDataTypes - 1) : kDataNone;
+      ++counters_.ConversionFailures[code];
+    }
+    return value;
+  }
+
+ private:
+  TaPlugin& plugin_;
+  ClientCounters& counters_;
+  uint64_t failures_ = 0;
+  const ConversionLog log_;
+  const ValueConversionContext context_;
+  std::string scratch_;
+};
+
+}  // namespace
+
 void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client, std::string_view text) {
   TzelParamsList* current = container.BlockValues.get();
   current->Clear();
@@ -151,51 +186,9 @@ void TaPlugin::ParseBlock(TSerialPortDM& container, TCustomParserClient& client,
     if (!root) return;
 
     const TDataSourceCfg& cfg = *cfg_;
-    ValueConversionSettings settings;
-    settings.LeftTrim_Checked = cfg.LeftTrim_Checked;
-    settings.RightTrim_Checked = cfg.RightTrim_Checked;
-    settings.FmtDate_Text = cfg.FmtDate_Text;
-    settings.FmtTime_Text = cfg.FmtTime_Text;
-    settings.FmtDateTime_Text = cfg.FmtDateTime_Text;
-    settings.chkUseNowDate_Checked = cfg.chkUseNowDate_Checked;
-    settings.chkUseNowTime_Checked = cfg.chkUseNowTime_Checked;
-    settings.spLocaleID_Value = cfg.spLocaleID_Value;
-    // Looked up when the setting changes rather than under the shared table's lock for every block.
-    TSerialPortDM::DateTemplates& templates = container.Templates;
-    const int32_t lcid = LocaleIdFromSetting(cfg.spLocaleID_Value);
-    const bool new_locale = !templates.Locale || templates.LocaleId != lcid;
-    if (new_locale) {
-      // Locale data lives as long as the process: the pointer stays good until the setting changes.
-      templates.LocaleId = lcid;
-      templates.Locale = &LocaleDataForLcid(lcid);
-    }
-    settings.Locale = templates.Locale;
-    // Expanded again only when the settings or the locale changed since this source's last block.
-    const std::string* sources[] = {&cfg.FmtDate_Text, &cfg.FmtTime_Text, &cfg.FmtDateTime_Text};
-    for (int i = 0; i < 3; ++i) {
-      if (!new_locale && templates.Sources[i] == *sources[i]) continue;
-      templates.Expanded[i] = ExpandDateTemplate(*sources[i], *settings.Locale);
-      templates.Sources[i] = *sources[i];
-    }
-    settings.ExpandedTemplates = templates.Expanded;
-    const auto string_map = cfg.TranslationTable(TDataSourceCfg::kStringVariablesTable);
-    settings.StringVariablesMap = string_map.get();
-    // The conversion logs only what fails to convert: each line is one failure of the value's type.
-    uint64_t failures = 0;
-    const ConversionLog log = [this, &failures](int type, const std::string& line) {
-      ++failures;
-      AddLog(type, line);
-    };
-    const ValueConversionContext context{settings, Texts, log};
-    const rules::ValueFormatter format = [&](std::optional<TParamDataType> type, std::string_view value) {
-      const uint64_t before = failures;
-      OleVariant converted = FormatParamValue(context, type, value);
-      if (failures != before) {
-        const int code = type ? std::min<int>(*type, ClientCounters::kDataTypes - 1) : kDataNone;
-        ++client.Counters.ConversionFailures[code];
-      }
-      return converted;
-    };
+    // The conversion reads the settings as they were made when they loaded; each failure it logs is one
+    // failure of the value's type.
+    BlockFormatter format(*this, client.Counters);
     const rules::WalkOptions options{cfg.chkExpNode_Checked, cfg.chkExpAttr_Checked,
                                      cfg.chkAddNodeName_Checked, cfg.chkNameUpper_Checked};
     TzelRowsParamsList& rows = *container.FData;
