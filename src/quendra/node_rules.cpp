@@ -126,32 +126,57 @@ std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view 
   return out;
 }
 
+void WalkNameCache::Follow(const NodeRuleTable& rules, const WalkOptions& options) {
+  if (rules.serial() == rules_serial_ && options.AddNodeName == options_.AddNodeName &&
+      options.NameUpper == options_.NameUpper)
+    return;
+  elements_.clear();
+  element_store_.clear();
+  attributes_ = 0;
+  rules_serial_ = rules.serial();
+  options_ = options;
+}
+
+WalkNameCache::Entry WalkNameCache::MakeEntry(const NodeRuleTable& rules, const WalkOptions& options,
+                                              RuleKind kind, std::string_view element,
+                                              std::string_view own_name) {
+  Entry entry{rules.Find(own_name, kind), nullptr};
+  entry.value_name = InternItemName(MakeParamNameInto(options, element, own_name, made_name_));
+  return entry;
+}
+
+WalkNameCache::ElementEntry* WalkNameCache::FindElement(const NodeRuleTable& rules,
+                                                        const WalkOptions& options,
+                                                        std::string_view element) {
+  Follow(rules, options);
+  if (ElementEntry** found = elements_.Find(element)) return *found;
+  if (element_store_.size() >= kMaxEntries) return nullptr;
+  ElementEntry& made = element_store_.emplace_back();
+  made.node = MakeEntry(rules, options, RuleKind::Node, {}, element);
+  elements_.Insert(element, &made);
+  return &made;
+}
+
+WalkNameCache::Entry WalkNameCache::FindAttribute(const NodeRuleTable& rules, const WalkOptions& options,
+                                                  ElementEntry& element, std::string_view element_name,
+                                                  std::string_view attribute) {
+  for (const AttributeEntry& known : element.attributes)
+    if (EqualNames(known.name, attribute)) return known.entry;
+  if (attributes_ >= kMaxEntries) return {rules.Find(attribute, RuleKind::Attribute), nullptr};
+  const Entry entry = MakeEntry(rules, options, RuleKind::Attribute, element_name, attribute);
+  element.attributes.push_back({std::string(attribute), entry});
+  ++attributes_;
+  return entry;
+}
+
 WalkNameCache::Entry WalkNameCache::Find(const NodeRuleTable& rules, const WalkOptions& options,
                                          RuleKind kind, std::string_view element,
                                          std::string_view attribute) {
-  if (rules.serial() != rules_serial_ || options.AddNodeName != options_.AddNodeName ||
-      options.NameUpper != options_.NameUpper) {
-    nodes_.clear();
-    attributes_.clear();
-    rules_serial_ = rules.serial();
-    options_ = options;
-  }
-  // Elements by their name; attributes by theirs, or by both names when the value name holds the element's.
-  NameMap<Entry>& map = kind == RuleKind::Node ? nodes_ : attributes_;
-  std::string_view key = kind == RuleKind::Node ? element : attribute;
-  if (kind == RuleKind::Attribute && options.AddNodeName) {
-    key_.assign(element).append(1, '\0').append(attribute);
-    key = key_;
-  }
-  if (const Entry* found = map.Find(key)) return *found;
-
-  const std::string_view own_name = kind == RuleKind::Node ? element : attribute;
-  Entry entry{rules.Find(own_name, kind), nullptr};
-  if (map.size() >= kMaxEntries) return entry;
-  entry.value_name = InternItemName(MakeParamNameInto(
-      options, kind == RuleKind::Node ? std::string_view() : element, own_name, made_name_));
-  map.Insert(key, entry);
-  return entry;
+  ElementEntry* known = FindElement(rules, options, element);
+  if (kind == RuleKind::Node)
+    return known ? known->node : Entry{rules.Find(element, RuleKind::Node), nullptr};
+  if (!known) return {rules.Find(attribute, RuleKind::Attribute), nullptr};
+  return FindAttribute(rules, options, *known, element, attribute);
 }
 
 namespace {
@@ -203,7 +228,8 @@ std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
         continue;
       }
       const TtolXMLNode& child = *children[frame.next_child++];
-      const WalkNameCache::Entry node = lookup(RuleKind::Node, child.Name(), {});
+      WalkNameCache::ElementEntry* known = names ? names->FindElement(rules, options, child.Name()) : nullptr;
+      const WalkNameCache::Entry node = known ? known->node : lookup(RuleKind::Node, child.Name(), {});
       if (node.rule && node.rule->Action == RuleAction::Ignore) continue;
       const int32_t mark = current.Count();
       const bool has_children = !child.Children().empty();
@@ -211,7 +237,9 @@ std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
         add(node, {}, child.Name(), child.Text());
       if (options.ExportAttributes) {
         for (const TtolXMLAttribute& attribute : child.Attributes()) {
-          const WalkNameCache::Entry entry = lookup(RuleKind::Attribute, child.Name(), attribute.Name());
+          const WalkNameCache::Entry entry =
+              known ? names->FindAttribute(rules, options, *known, child.Name(), attribute.Name())
+                    : lookup(RuleKind::Attribute, child.Name(), attribute.Name());
           if (entry.rule && entry.rule->Action == RuleAction::Ignore) continue;
           add(entry, child.Name(), attribute.Name(), attribute.Value());
         }
