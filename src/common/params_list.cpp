@@ -823,9 +823,18 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
     const bool marker = !source.items_[n - 1]->is_row_marker();
     const auto made = static_cast<std::size_t>(first_taken + (marker ? 1 : 0));
     TzelParamsListItem* room_for = made ? arena_items(arena, made) : nullptr;
-    for (int32_t i = 0; i < first_taken; ++i)
-      items_[count_++] =
-          copy_into_arena(arena, slot_item(room_for, static_cast<std::size_t>(i)), *source.items_[i]);
+    for (int32_t i = 0; i < first_taken; ++i) {
+      TzelParamsListItem* slot = slot_item(room_for, static_cast<std::size_t>(i));
+      const TzelParamsListItem* from = source.items_[i];
+      if (is_arena_item(from) && arena_of_item(from) == &arena) {
+        // The usual case, inline: header and item copied whole.
+        std::memcpy(reinterpret_cast<char*>(slot) - sizeof(ArenaItemHeader),
+                    reinterpret_cast<const char*>(from) - sizeof(ArenaItemHeader), kArenaSlotSize);
+        items_[count_++] = slot;
+      } else {
+        items_[count_++] = copy_into_arena(arena, slot, *from);
+      }
+    }
     const auto taken = static_cast<std::size_t>(n - first_taken);
     std::memcpy(items_ + count_, source.items_ + first_taken, taken * sizeof(*items_));
     count_ += n - first_taken;

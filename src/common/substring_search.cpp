@@ -12,19 +12,38 @@ namespace quendra {
 
 namespace {
 
-// True when the needle's bytes between its first and last equal the text's at `at`.
-bool middle_matches(const char* at, std::string_view needle) noexcept {
-  return needle.size() <= 2 || std::memcmp(at + 1, needle.data() + 1, needle.size() - 2) == 0;
+bool matches(const char* at, std::string_view needle) noexcept {
+  return std::memcmp(at, needle.data(), needle.size()) == 0;
+}
+
+// Bytes every tag has: probing a needle's own letters instead tells far more places apart ("</Data>" is
+// probed at 'D' and 'a', not at '<' and '>', which every short end tag has too).
+bool is_markup(char c) noexcept {
+  return c == '<' || c == '>' || c == '/' || c == ' ' || c == '=' || c == '"' || c == '\'';
+}
+
+// The two positions of the needle whose bytes are tested at every step.
+struct Probes {
+  std::size_t first;
+  std::size_t last;
+};
+
+Probes probes_of(std::string_view needle) noexcept {
+  std::size_t first = 0;
+  while (first < needle.size() && is_markup(needle[first])) ++first;
+  if (first == needle.size()) return {0, needle.size() - 1};
+  std::size_t last = needle.size() - 1;
+  while (last > first && is_markup(needle[last])) --last;
+  return {first, last};
 }
 
 #ifdef __SSE2__
 constexpr std::size_t kStep = 16;
 
-// Candidates among the `kStep` positions from `at`: bit k set when the first byte matches at at + k and the
-// last byte at at + k + span.
-inline unsigned candidates(const char* at, std::size_t span, __m128i first, __m128i last) noexcept {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + span));
+// Candidates among the `kStep` positions from `at`: bit k set when both probed bytes match there.
+inline unsigned candidates(const char* at, Probes p, __m128i first, __m128i last) noexcept {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + p.first));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + p.last));
   return static_cast<unsigned>(
       _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
 }
@@ -58,35 +77,37 @@ std::size_t FindSubstring(std::string_view haystack, std::string_view needle, st
     const void* hit = std::memchr(text + from, needle[0], size - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text) : std::string_view::npos;
   }
-  const std::size_t span = n - 1;       // distance from the first byte to the last
-  const std::size_t end = size - span;  // one past the last position a match may start at
+  const Probes p = probes_of(needle);
+  const std::size_t end = size - (n - 1);  // one past the last position a match may start at
   std::size_t at = from;
   if (std::endian::native == std::endian::little) {
+    // Both probes are within the needle, so a step's loads stay within the text while at + kStep <= end.
 #ifdef __SSE2__
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[span]);
+    const __m128i first = _mm_set1_epi8(needle[p.first]);
+    const __m128i last = _mm_set1_epi8(needle[p.last]);
     for (; at + kStep <= end; at += kStep) {
-      for (unsigned hits = candidates(text + at, span, first, last); hits != 0; hits &= hits - 1) {
+      for (unsigned hits = candidates(text + at, p, first, last); hits != 0; hits &= hits - 1) {
         const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
-        if (middle_matches(text + k, needle)) return k;
+        if (matches(text + k, needle)) return k;
       }
     }
 #else
-    const std::uint64_t first = kOnes * static_cast<unsigned char>(needle[0]);
-    const std::uint64_t last = kOnes * static_cast<unsigned char>(needle[span]);
+    const std::uint64_t first = kOnes * static_cast<unsigned char>(needle[p.first]);
+    const std::uint64_t last = kOnes * static_cast<unsigned char>(needle[p.last]);
     for (; at + kStep <= end; at += kStep) {
-      std::uint64_t hits =
-          equal_bytes(load_word(text + at), first) & equal_bytes(load_word(text + at + span), last);
+      std::uint64_t hits = equal_bytes(load_word(text + at + p.first), first) &
+                           equal_bytes(load_word(text + at + p.last), last);
       for (; hits != 0; hits &= hits - 1) {
         const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-        if (middle_matches(text + k, needle)) return k;
+        if (matches(text + k, needle)) return k;
       }
     }
 #endif
   }
   // The last positions, fewer than one step.
   for (; at < end; ++at) {
-    if (text[at] == needle[0] && text[at + span] == needle[span] && middle_matches(text + at, needle))
+    if (text[at + p.first] == needle[p.first] && text[at + p.last] == needle[p.last] &&
+        matches(text + at, needle))
       return at;
   }
   return std::string_view::npos;

@@ -1,8 +1,8 @@
 // Finding a short byte string (an end tag, a filter's text) in a longer one, 16 positions at a time with
 // SSE2 and 8 at a time with plain words where SSE2 is not available (the i686 builds target a plain i686).
-// Each step tests the needle's first and last bytes at once, so a text full of '<' does not stop the search
-// at every tag the way a search for the first byte alone does; only positions where both match are compared
-// in full.
+// Each step tests two bytes of the needle at once (its first and last letters, passing over '<', '/', '>'
+// and the like), so a text full of tags does not stop the search at every tag the way a search for the
+// first byte alone does; only positions where both match are compared in full.
 #pragma once
 
 #include <cstddef>

@@ -38,6 +38,26 @@ QuendraVariant Plain(const OleVariant& value) {
   return value.raw();  // numbers, dates and booleans own nothing
 }
 
+// The hot types made in place, without an OleVariant in between.
+QuendraVariant PlainDouble(VarType type, double value) {
+  QuendraVariant v{};
+  v.Type = static_cast<uint16_t>(type);
+  v.Value.Double = value;
+  return v;
+}
+QuendraVariant PlainInt64(int64_t value) {
+  QuendraVariant v{};
+  v.Type = static_cast<uint16_t>(VarType::Int64);
+  v.Value.Int64 = value;
+  return v;
+}
+QuendraVariant PlainInt32(int32_t value) {
+  QuendraVariant v{};
+  v.Type = static_cast<uint16_t>(VarType::Int32);
+  v.Value.Int32 = value;
+  return v;
+}
+
 QuendraVariant ConvertBoolean(std::string_view copy) {
   if (std::optional<double> number = ParseFloatText(copy, kDecimalSeparator)) {
     return Plain(OleVariant::from_bool(*number != 0));
@@ -58,7 +78,7 @@ QuendraVariant ConvertFloat(std::string_view text, std::string& scratch) {
   }
   std::optional<double> value = ParseFloatText(text, kDecimalSeparator);
   if (!value) throw ConversionError(Quoted(text, "floating point"));
-  return Plain(OleVariant::from_double(*value));
+  return PlainDouble(VarType::Double, *value);
 }
 
 // The module's log may be missing in a test, and a failing log must not make the conversion fail.
@@ -73,7 +93,7 @@ template <typename Parse, typename Make>
 QuendraVariant ConvertInteger(std::string_view copy, Parse parse, Make make) {
   auto value = parse(copy);
   if (!value) throw ConversionError(Quoted(copy, "integer"));
-  return Plain(make(*value));
+  return make(*value);
 }
 
 // 0 date, 1 time, 2 date and time: the order of Templates.
@@ -122,10 +142,10 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
       case kDataByte:
       case kDataShortint:
         // Every width reads as a signed 32-bit value; the declared width is not enforced.
-        out = {ConvertInteger(Trim(text), ParseInt32Text, OleVariant::from_int32), {}, false};
+        out = {ConvertInteger(Trim(text), ParseInt32Text, PlainInt32), {}, false};
         return true;
       case kDataInt64:
-        out = {ConvertInteger(Trim(text), ParseInt64Text, OleVariant::from_int64), {}, false};
+        out = {ConvertInteger(Trim(text), ParseInt64Text, PlainInt64), {}, false};
         return true;
       case kDataDate:
       case kDataTime:
@@ -148,7 +168,7 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
             value = DateTimeFromTemplate(tmpl, locale, trimmed, settings.chkUseNowDate_Checked,
                                          settings.chkUseNowTime_Checked, now);
           }
-          out = {Plain(OleVariant::from_date(value)), {}, false};
+          out = {PlainDouble(VarType::Date, value), {}, false};
           return true;
         } catch (const ConversionError& e) {
           // The value as read (trimmed) and the template as configured, not their upper-cased forms.

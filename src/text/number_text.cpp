@@ -147,16 +147,4 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   return negative ? -value : value;
 }
 
-std::string_view TrimLeft(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsTrimmedChar(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && IsTrimmedChar(text[n - 1])) --n;
-  return text.substr(0, n);
-}
-
 }  // namespace quendra

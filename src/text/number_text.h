@@ -32,8 +32,16 @@ inline int HexDigitValue(char c) {
 inline bool IsTrimmedChar(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
-std::string_view TrimLeft(std::string_view text);
-std::string_view TrimRight(std::string_view text);
+inline std::string_view TrimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsTrimmedChar(text[i])) ++i;
+  return text.substr(i);
+}
+inline std::string_view TrimRight(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && IsTrimmedChar(text[n - 1])) --n;
+  return text.substr(0, n);
+}
 inline std::string_view Trim(std::string_view text) {
   return TrimRight(TrimLeft(text));
 }

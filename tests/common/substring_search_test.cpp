@@ -31,6 +31,10 @@ TEST(SubstringSearch, FindsWhatFindFinds) {
       {"abababababababababababababababababab", "bab", 5, 5},
       {"x<Alarm>y<Alarm>", "<Alarm>", 2, 9},
       {"\xff\xfe\x80zz\xff\x80", "\xff\x80", 0, 5},
+      // Needles of markup alone, or with a single letter, probed where they can be.
+      {"a<>b</>c</>", "</>", 2, 4},
+      {"x<a <a><a>", "<a>", 0, 4},
+      {"<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<< />", " />", 0, 40},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindSubstring(c.haystack, c.needle, c.from), c.expected)
