@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "base/ascii_text.h"
 #include "common/errors.h"
+#include "common/item_arena.h"
 #include "platform/ansi_codepage.h"
 #include "platform/guid.h"
+#include "platform/ole_string.h"
 #include "platform/shared_heap.h"
 
 namespace quendra {
@@ -27,6 +31,10 @@ void QUENDRA_CALL no_op(void*) {}
 constexpr QuendraClassRec kParamsListClass{QUENDRA_PARAMS_LIST_CLASS, clear_list, destroy_list};
 constexpr QuendraClassRec kRowsListClass{QUENDRA_ROWS_LIST_CLASS, clear_list, destroy_list};
 constexpr QuendraClassRec kItemClass{QUENDRA_PARAMS_ITEM_CLASS, no_op, no_op};
+// Lists whose items live in an arena, and those items: the same class names for the host.
+constexpr QuendraClassRec kArenaParamsListClass{QUENDRA_PARAMS_LIST_CLASS, clear_list, destroy_list};
+constexpr QuendraClassRec kArenaRowsListClass{QUENDRA_ROWS_LIST_CLASS, clear_list, destroy_list};
+constexpr QuendraClassRec kArenaItemClass{QUENDRA_PARAMS_ITEM_CLASS, no_op, no_op};
 
 // Items compare by LowerName, the name in the code page's lower case; the key is made the same way, so a name
 // always finds its own item, letters outside A..Z included.
@@ -53,8 +61,99 @@ QuendraAnsiStr make_lower_name(std::string_view name, QuendraAnsiStr made_name) 
 // per row. Items this side adds to a host's list are plain blocks that the host may free.
 constexpr QuendraClassRec kOwnItemClass{QUENDRA_PARAMS_ITEM_CLASS, no_op, no_op};
 
+bool uses_arena(const QuendraClassRec* cls) {
+  return cls == &kArenaParamsListClass || cls == &kArenaRowsListClass;
+}
+
 bool is_own_list(const QuendraClassRec* cls) {
-  return cls == &kParamsListClass || cls == &kRowsListClass;
+  return cls == &kParamsListClass || cls == &kRowsListClass || uses_arena(cls);
+}
+
+// In front of a list of an arena class: its own arena, or the list whose arena it uses.
+struct alignas(8) ArenaLink {
+  std::unique_ptr<ItemArena> arena;
+  TzelParamsList* lender = nullptr;
+};
+constexpr std::size_t kArenaLinkSize = (sizeof(ArenaLink) + 15) & ~std::size_t{15};
+
+ArenaLink& link_of(const TzelParamsList* list) {
+  return *reinterpret_cast<ArenaLink*>(reinterpret_cast<char*>(const_cast<TzelParamsList*>(list)) -
+                                       kArenaLinkSize);
+}
+
+// An arena item carries its arena in front of it, so a value written to it later goes there too.
+struct alignas(8) ArenaItemHeader {
+  ItemArena* arena;
+};
+constexpr std::size_t kArenaSlotSize = sizeof(ArenaItemHeader) + sizeof(TzelParamsListItem);
+static_assert(kArenaSlotSize % 8 == 0);
+
+bool is_arena_item(const TzelParamsListItem* item) {
+  return item->ClassRec == &kArenaItemClass;
+}
+
+ItemArena* arena_of_item(const TzelParamsListItem* item) {
+  return reinterpret_cast<const ArenaItemHeader*>(reinterpret_cast<const char*>(item) -
+                                                  sizeof(ArenaItemHeader))
+      ->arena;
+}
+
+// `count` zeroed items in one piece of the arena.
+TzelParamsListItem* arena_items(ItemArena& arena, std::size_t count) {
+  auto* block = static_cast<char*>(arena.Allocate(count * kArenaSlotSize));
+  return reinterpret_cast<TzelParamsListItem*>(block + sizeof(ArenaItemHeader));
+}
+
+TzelParamsListItem* slot_item(TzelParamsListItem* first, std::size_t index) {
+  return reinterpret_cast<TzelParamsListItem*>(reinterpret_cast<char*>(first) + index * kArenaSlotSize);
+}
+
+// A fresh item at `item` (room from arena_items): empty value, no names.
+TzelParamsListItem* init_arena_item(TzelParamsListItem* item, ItemArena& arena) {
+  new (reinterpret_cast<char*>(item) - sizeof(ArenaItemHeader)) ArenaItemHeader{&arena};
+  std::memset(static_cast<void*>(item), 0, sizeof(TzelParamsListItem));
+  new (&item->Value) OleVariant();
+  item->ClassRec = &kArenaItemClass;
+  item->State = kItemStateAdded;
+  return item;
+}
+
+TzelParamsListItem* new_arena_item(ItemArena& arena) {
+  return init_arena_item(arena_items(arena, 1), arena);
+}
+
+// The bits of `value` as an arena item holds them: texts copied into the arena (8-bit text widened), values
+// the platform owns copied and kept until the arena's Reset. `value` keeps what it owns.
+QuendraVariant arena_bits(ItemArena& arena, const OleVariant& value) {
+  QuendraVariant bits = value.raw();
+  if (value.is_plain()) return bits;
+  switch (value.type()) {
+    case VarType::OleStr:
+      bits.Value.OleString = reinterpret_cast<uint16_t*>(
+          arena.CopyWideText(reinterpret_cast<const char16_t*>(value.raw().Value.OleString)));
+      return bits;
+    case VarType::AnsiString:
+      bits.Type = static_cast<uint16_t>(VarType::OleStr);
+      bits.Value.OleString = reinterpret_cast<uint16_t*>(arena.WidenAnsiText(value.ansi_view()));
+      return bits;
+    default: {
+      // A kind the platform owns: a copy of it lives until the arena's Reset, or none when it cannot copy it.
+      QuendraVariant owned{};
+      if (!platform::variant_copy_foreign(&owned, &value.raw())) return QuendraVariant{};
+      bits = owned;
+      try {
+        arena.KeepUntilReset(owned);
+      } catch (...) {
+        platform::variant_clear_foreign(&owned);
+        throw;
+      }
+      return bits;
+    }
+  }
+}
+
+void set_arena_value(TzelParamsListItem& item, const QuendraVariant& bits) {
+  std::memcpy(static_cast<void*>(&item.Value), &bits, sizeof bits);
 }
 
 // A value whose bits several items hold; the last item to let go clears it.
@@ -87,6 +186,11 @@ void release_shared(SharedValue* shared) noexcept {
 
 // Lets go of the item's value: clears its own, or forgets the bits of a shared one.
 void drop_value(TzelParamsListItem* item) noexcept {
+  if (is_arena_item(item)) {
+    // The arena keeps what the value refers to until its Reset.
+    std::memset(static_cast<void*>(&item->Value), 0, sizeof(item->Value));
+    return;
+  }
   if (item->ClassRec == &kOwnItemClass) {
     // Changing or freeing an item is a write to its list, which no other thread makes or reads at the
     // same time: a plain load will do.
@@ -172,7 +276,7 @@ class BlockReleases {
 };
 
 void free_item(TzelParamsListItem* item, BlockReleases* releases = nullptr) noexcept {
-  if (!item) return;
+  if (!item || is_arena_item(item)) return;  // an arena item goes with its arena
   ansi::release(item->Name);
   ansi::release(item->LowerName);
   drop_value(item);
@@ -308,6 +412,104 @@ ConstantName kNewRowName{-1, 9, "$NEW_ROW$"};
 ConstantName kNewRowLowerName{-1, 9, "$new_row$"};
 static_assert(kNewRow.size() == 9);
 
+// A name of `source` for an item of `arena`: process-wide constants and strings of the same arena are shared,
+// anything else is copied into the arena.
+QuendraAnsiStr arena_name(ItemArena& arena, const TzelParamsListItem& source, QuendraAnsiStr name) {
+  if (!name) return nullptr;
+  if (is_arena_item(&source)
+          ? arena_of_item(&source) == &arena
+          : (source.ClassRec == &kOwnItemClass || source.ClassRec == &kItemClass) && ansi::is_constant(name))
+    return name;
+  return arena.ConstantAnsiString(ansi::view(name));
+}
+
+// The code page's lower case of `name` as an arena string; `made` (the name's own string) when lower-casing
+// changes nothing.
+QuendraAnsiStr arena_lower_name(ItemArena& arena, std::string_view name, QuendraAnsiStr made) {
+  const auto& lower = platform::AnsiCodePage::System().lower_table();
+  std::size_t i = 0;
+  while (i < name.size() && lower[static_cast<unsigned char>(name[i])] == static_cast<unsigned char>(name[i]))
+    ++i;
+  if (i == name.size()) return made;
+  QuendraAnsiStr lowered = arena.ConstantAnsiString(name);
+  platform::AnsiCodePage::System().ToLower(const_cast<char*>(lowered) + i, name.size() - i);
+  return lowered;
+}
+
+// A copy of `source` made in `arena` at `item` (room from arena_items). An item of the same arena is copied
+// bit for bit: its names and value live there, or for ever, as long as the copy.
+TzelParamsListItem* copy_into_arena(ItemArena& arena, TzelParamsListItem* item,
+                                    const TzelParamsListItem& source) {
+  if (is_arena_item(&source) && arena_of_item(&source) == &arena) {
+    new (reinterpret_cast<char*>(item) - sizeof(ArenaItemHeader)) ArenaItemHeader{&arena};
+    std::memcpy(static_cast<void*>(item), &source, sizeof(TzelParamsListItem));
+    return item;
+  }
+  init_arena_item(item, arena);
+  item->Name = arena_name(arena, source, source.Name);
+  const bool ours =
+      is_arena_item(&source) || source.ClassRec == &kOwnItemClass || source.ClassRec == &kItemClass;
+  if (!ours) {
+    // Another side's item may spell its lower-case name its own way: that one is made anew.
+    item->LowerName = arena_lower_name(arena, source.name(), item->Name);
+  } else {
+    item->LowerName =
+        source.LowerName == source.Name ? item->Name : arena_name(arena, source, source.LowerName);
+  }
+  set_arena_value(*item, arena_bits(arena, source.Value));
+  return item;
+}
+
+}  // namespace
+
+template <typename List>
+List* TzelParamsList::create_arena_list(const QuendraClassRec* cls, TzelParamsList* lender) {
+  auto* base = static_cast<char*>(platform::shared_alloc(kArenaLinkSize + sizeof(List)));
+  auto* link = new (base) ArenaLink{};
+  auto* list = reinterpret_cast<List*>(base + kArenaLinkSize);
+  try {
+    if (lender) {
+      link->lender = lender;
+    } else {
+      link->arena = std::make_unique<ItemArena>();
+    }
+    init(list, cls);
+  } catch (...) {
+    link->~ArenaLink();
+    platform::shared_free(base);
+    throw;
+  }
+  return list;
+}
+
+TzelParamsList* TzelParamsList::create_with_arena() {
+  return create_arena_list<TzelParamsList>(&kArenaParamsListClass, nullptr);
+}
+
+TzelParamsList* TzelParamsList::create_in_arena_of(TzelParamsList& lender) {
+  if (!uses_arena(lender.class_rec_)) throw std::logic_error("a list without an arena lends none");
+  TzelParamsList* owner = link_of(&lender).lender ? link_of(&lender).lender : &lender;
+  return create_arena_list<TzelParamsList>(&kArenaParamsListClass, owner);
+}
+
+TzelRowsParamsList* TzelRowsParamsList::create_with_arena() {
+  TzelRowsParamsList* list = create_arena_list<TzelRowsParamsList>(&kArenaRowsListClass, nullptr);
+  list->reserved28_ = nullptr;
+  return list;
+}
+
+bool TzelParamsList::has_arena() const noexcept {
+  return uses_arena(class_rec_);
+}
+
+namespace {
+
+// The arena the items of `list` (a list of an arena class) live in.
+ItemArena& items_arena(const TzelParamsList* list) {
+  const ArenaLink& link = link_of(list);
+  return link.lender ? *link_of(link.lender).arena : *link.arena;
+}
+
 }  // namespace
 
 static_assert(sizeof(TzelParamsListItem) == sizeof(QuendraParamsItem));
@@ -368,6 +570,13 @@ void TzelParamsList::destroy(TzelParamsList* list) noexcept {
   list->Clear();
   ansi::release(list->list_id_);
   list->list_id_ = nullptr;
+  if (uses_arena(list->class_rec_)) {
+    platform::shared_free(list->items_);
+    ArenaLink* link = &link_of(list);
+    link->~ArenaLink();
+    platform::shared_free(link);
+    return;
+  }
   platform::shared_free(list);
 }
 
@@ -417,6 +626,15 @@ TzelParamsListItem* TzelParamsList::Add(std::string_view name, const OleVariant&
 TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& value) {
   if (TrimBlanks(name).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
+  if (uses_arena(class_rec_)) {
+    ItemArena& arena = items_arena(this);
+    TzelParamsListItem* item = new_arena_item(arena);
+    item->Name = arena.ConstantAnsiString(name);
+    item->LowerName = arena_lower_name(arena, name, item->Name);
+    set_arena_value(*item, arena_bits(arena, value));
+    items_[count_++] = item;
+    return item;
+  }
   TzelParamsListItem* item = new_item(is_own_list(class_rec_), name, std::move(value));
   items_[count_++] = item;
   return item;
@@ -425,6 +643,15 @@ TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& valu
 TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value, ItemSlab* room) {
   if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
+  if (uses_arena(class_rec_)) {
+    ItemArena& arena = items_arena(this);
+    TzelParamsListItem* item = new_arena_item(arena);
+    item->Name = name.Name;  // names made once for the process
+    item->LowerName = name.LowerName;
+    set_arena_value(*item, arena_bits(arena, value));
+    items_[count_++] = item;
+    return item;
+  }
   const bool own = is_own_list(class_rec_);
   TzelParamsListItem* item = own && room ? room->take() : alloc_item(own);
   try {
@@ -441,6 +668,17 @@ TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value
 }
 
 TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParamsListItem& source) {
+  if (uses_arena(class_rec_) && is_arena_item(&source) && arena_of_item(&source) == &items_arena(this)) {
+    // Both items live in one arena: the text is shared by lifetime, not counted.
+    if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
+    if (count_ == capacity_) reserve(count_ + 1);
+    TzelParamsListItem* item = new_arena_item(items_arena(this));
+    item->Name = name.Name;
+    item->LowerName = name.LowerName;
+    set_arena_value(*item, source.Value.raw());
+    items_[count_++] = item;
+    return item;
+  }
   if (!is_own_list(class_rec_) || source.ClassRec != &kOwnItemClass || !is_shareable(source.Value))
     return Add(name, OleVariant(source.Value));
   if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
@@ -451,6 +689,31 @@ TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParam
   take_shared_value(*item, source);
   items_[count_++] = item;
   return item;
+}
+
+TzelParamsListItem* TzelParamsList::Add(const ItemName& name, const ItemValue& value, ItemSlab* room) {
+  if (!uses_arena(class_rec_)) return Add(name, value.ToVariant(), room);
+  if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
+  if (count_ == capacity_) reserve(count_ + 1);
+  ItemArena& arena = items_arena(this);
+  TzelParamsListItem* item = new_arena_item(arena);
+  item->Name = name.Name;
+  item->LowerName = name.LowerName;
+  if (value.is_text) {
+    QuendraVariant bits{};
+    bits.Type = static_cast<uint16_t>(VarType::OleStr);
+    bits.Value.OleString = reinterpret_cast<uint16_t*>(arena.WidenAnsiText(value.text));
+    set_arena_value(*item, bits);
+  } else {
+    set_arena_value(*item, value.plain);
+  }
+  items_[count_++] = item;
+  return item;
+}
+
+OleVariant ItemValue::ToVariant() const {
+  if (is_text) return OleVariant::from_ansi_as_wide(text);
+  return OleVariant::copy_of(plain);
 }
 
 int32_t TzelParamsList::IndexOfName(std::string_view name, int32_t first, int32_t last) const {
@@ -490,6 +753,13 @@ TzelParamsListItem* TzelParamsList::SetValue(std::string_view name, const OleVar
 
 TzelParamsListItem* TzelParamsList::add_copy(const TzelParamsListItem* item, ItemSlab* slots) {
   if (!item) return nullptr;
+  if (uses_arena(class_rec_)) {
+    if (count_ == capacity_) reserve(count_ + 1);
+    ItemArena& arena = items_arena(this);
+    TzelParamsListItem* copy = copy_into_arena(arena, arena_items(arena, 1), *item);
+    items_[count_++] = copy;
+    return copy;
+  }
   // Another side's item may spell its lower-case name its own way: that one is made anew.
   if (item->ClassRec != &kItemClass && item->ClassRec != &kOwnItemClass)
     return Add(item->name(), item->Value);
@@ -535,7 +805,43 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
   if (source.empty()) return false;
   const int32_t n = source.count_;
   first_taken = std::clamp(first_taken, 0, n);
-  if (&source == this || !is_own_list(class_rec_) || !is_own_list(source.class_rec_)) {
+  if (uses_arena(class_rec_) && uses_arena(source.class_rec_) && &source != this &&
+      &items_arena(this) == &items_arena(&source)) {
+    // One arena: the row's copies are made in one piece, bit for bit, and its own items change lists.
+    if (n > INT32_MAX - count_ - 1) throw std::bad_alloc();
+    reserve(count_ + n + 1);
+    ItemArena& arena = items_arena(this);
+    const bool marker = !source.items_[n - 1]->is_row_marker();
+    const auto made = static_cast<std::size_t>(first_taken + (marker ? 1 : 0));
+    TzelParamsListItem* room_for = made ? arena_items(arena, made) : nullptr;
+    for (int32_t i = 0; i < first_taken; ++i) {
+      TzelParamsListItem* slot = slot_item(room_for, static_cast<std::size_t>(i));
+      const TzelParamsListItem* from = source.items_[i];
+      if (is_arena_item(from) && arena_of_item(from) == &arena) {
+        // The usual case, inline: header and item copied whole.
+        std::memcpy(reinterpret_cast<char*>(slot) - sizeof(ArenaItemHeader),
+                    reinterpret_cast<const char*>(from) - sizeof(ArenaItemHeader), kArenaSlotSize);
+        items_[count_++] = slot;
+      } else {
+        items_[count_++] = copy_into_arena(arena, slot, *from);
+      }
+    }
+    const auto taken = static_cast<std::size_t>(n - first_taken);
+    std::memcpy(items_ + count_, source.items_ + first_taken, taken * sizeof(*items_));
+    count_ += n - first_taken;
+    source.count_ = first_taken;
+    if (marker) {
+      TzelParamsListItem* item =
+          init_arena_item(slot_item(room_for, static_cast<std::size_t>(first_taken)), arena);
+      item->Value = OleVariant::null();
+      item->Name = const_cast<char*>(kNewRowName.text);
+      item->LowerName = const_cast<char*>(kNewRowLowerName.text);
+      items_[count_++] = item;
+    }
+    return true;
+  }
+  if (&source == this || !is_own_list(class_rec_) || !is_own_list(source.class_rec_) ||
+      uses_arena(class_rec_) || uses_arena(source.class_rec_)) {
     append_items(&source, true, &room);
     while (source.count_ > first_taken) source.Delete(source.count_ - 1);
     return true;
@@ -555,7 +861,25 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
 bool TzelParamsList::TakeItems(TzelParamsList& source) {
   source.check_magic();
   if (source.empty() || &source == this) return false;
-  if (is_own_list(class_rec_) != is_own_list(source.class_rec_)) {
+  if (uses_arena(class_rec_) || uses_arena(source.class_rec_)) {
+    const bool both = uses_arena(class_rec_) && uses_arena(source.class_rec_);
+    if (both && count_ == 0 && !link_of(this).lender && !link_of(&source).lender) {
+      // The items, their array and their arena change hands together; this list's spare array and arena go
+      // to the source for its next items.
+      std::swap(items_, source.items_);
+      std::swap(capacity_, source.capacity_);
+      std::swap(link_of(this).arena, link_of(&source).arena);
+      count_ = source.count_;
+      source.count_ = 0;
+      return true;
+    }
+    if (!both || &items_arena(this) != &items_arena(&source)) {
+      AppendList(&source);
+      source.Clear();
+      return true;
+    }
+    // One arena: the pointers move below.
+  } else if (is_own_list(class_rec_) != is_own_list(source.class_rec_)) {
     // Items change hands only between lists of the same side.
     AppendList(&source);
     source.Clear();
@@ -582,7 +906,9 @@ void TzelParamsList::AddNewRow() {
 
 void TzelParamsList::add_row_marker(ItemSlab* slots) {
   if (count_ == capacity_) reserve(count_ + 1);
-  TzelParamsListItem* item = slots ? slots->take() : alloc_item(is_own_list(class_rec_));
+  TzelParamsListItem* item = uses_arena(class_rec_) ? new_arena_item(items_arena(this))
+                             : slots                ? slots->take()
+                                                    : alloc_item(is_own_list(class_rec_));
   item->Value = OleVariant::null();
   item->Name = const_cast<char*>(kNewRowName.text);
   item->LowerName = const_cast<char*>(kNewRowLowerName.text);
@@ -600,6 +926,13 @@ void TzelParamsList::Delete(int32_t index) noexcept {
 }
 
 void TzelParamsList::Clear() noexcept {
+  if (uses_arena(class_rec_)) {
+    // The items go with the arena, at once; the array keeps its room for the next packet. A list using a
+    // lender's arena only forgets its items.
+    count_ = 0;
+    if (ArenaLink& link = link_of(this); !link.lender) link.arena->Reset();
+    return;
+  }
   BlockReleases releases;
   for (int32_t i = 0; i < count_; ++i) {
     TzelParamsListItem* item = items_[i];
@@ -614,6 +947,10 @@ void TzelParamsList::Clear() noexcept {
 }
 
 void TzelParamsListItem::SetItemValue(const OleVariant& value) {
+  if (is_arena_item(this)) {
+    set_arena_value(*this, arena_bits(*arena_of_item(this), value));
+    return;
+  }
   OleVariant copy(value);  // `value` may be this item's own
   drop_value(this);
   Value = std::move(copy);

@@ -6,7 +6,9 @@
 // A rows list is the same list used as rows: an item named "$NEW_ROW$" (null value) closes each row.
 //
 // Objects are made with create() and freed with destroy() (never with delete): items, arrays and names live
-// on the shared heap so that the other side of the boundary can free what this side made. A list has no lock.
+// on the shared heap so that the other side of the boundary can free what this side made. The lists this side
+// hands out as rows are made with an arena instead (create_with_arena): the host only reads them, and their
+// items go all at once at Clear. A list has no lock.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,20 @@ struct TzelParamsListItem {
   void SetItemValue(const OleVariant& value);
 };
 
+// A value about to become an item's: a variant that owns nothing (a number, a date, a boolean, null), or
+// 8-bit text that the list stores as a wide OLE string in memory of its choosing (its arena, when it has
+// one), so the text is widened once, straight into its place.
+struct ItemValue {
+  QuendraVariant plain{};
+  std::string_view text;  // read while the item is made; not kept
+  bool is_text = false;
+
+  static ItemValue Text(std::string_view text) noexcept { return {QuendraVariant{}, text, true}; }
+  // `value` must own nothing (OleVariant::is_plain()).
+  static ItemValue Plain(const OleVariant& value) noexcept { return {value.raw(), {}, false}; }
+  OleVariant ToVariant() const;
+};
+
 // Room for the items that appends to this side's own lists make (the rows of a block): one allocation for a
 // run of items instead of one each. The items outlive the slab; what it did not hand out is given back when
 // it goes. One thread at a time.
@@ -66,6 +82,14 @@ class TzelParamsList {
  public:
   // An empty list with its validity mark and a fresh ListID. Throws std::bad_alloc.
   static TzelParamsList* create();
+  // The same with an arena (item_arena.h): its items, their texts and names live there and go all at once
+  // at Clear, and the item array keeps its room from one Clear to the next. For the lists this side hands
+  // out and never lets anyone change; a host's list never gets one.
+  static TzelParamsList* create_with_arena();
+  // A list whose items live in the arena of `lender` (a list with an arena that outlives this one): its items
+  // can move into `lender` without being copied. Clearing it forgets its items but frees nothing; clear it
+  // before `lender` is cleared or hands its items on.
+  static TzelParamsList* create_in_arena_of(TzelParamsList& lender);
   // Clears the validity mark first, then frees the items and the list. Null is ignored.
   static void destroy(TzelParamsList* list) noexcept;
 
@@ -96,6 +120,10 @@ class TzelParamsList {
   // An item named `name` whose value is the same as `source`'s (an item of this list): a text is shared by
   // both instead of being stored twice.
   TzelParamsListItem* AddSameValue(const ItemName& name, TzelParamsListItem& source);
+  // A value given as ItemValue: with an arena, its text is widened straight into it.
+  TzelParamsListItem* Add(const ItemName& name, const ItemValue& value, ItemSlab* room = nullptr);
+  // True when the list keeps its items in an arena (its own or a lender's).
+  bool has_arena() const noexcept;
   // First index in [first, last] whose name matches; last < 0 or >= Count means the end, and last == -2
   // also stops at the first row marker (search within the current row). -1 when none.
   int32_t IndexOfName(std::string_view name, int32_t first = 0, int32_t last = -1) const;
@@ -123,6 +151,9 @@ class TzelParamsList {
  protected:
   TzelParamsList() = default;
   static void init(TzelParamsList* list, const QuendraClassRec* cls);
+  // A list of an arena class, with the arena's link in front of it: an arena of its own, or `lender`'s.
+  template <typename List>
+  static List* create_arena_list(const QuendraClassRec* cls, TzelParamsList* lender);
   void check_magic() const;
   // Room for `count` items in all.
   void reserve(int32_t count);
@@ -145,6 +176,7 @@ class TzelParamsList {
 class TzelRowsParamsList : public TzelParamsList {
  public:
   static TzelRowsParamsList* create();
+  static TzelRowsParamsList* create_with_arena();
   static void destroy(TzelRowsParamsList* list) noexcept { TzelParamsList::destroy(list); }
 
  private:

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quendra::platform {
 
 class AnsiCodePage {
@@ -50,8 +54,21 @@ class AnsiCodePage {
     const std::size_t size = text.size();
     std::size_t i = 0;
     if (keeps_ascii_) {
-      // Runs of 7-bit text widen without the table, sixteen bytes at a time (the loops vectorise).
+      // Runs of 7-bit text widen without the table, sixteen bytes at a time (the loops vectorise; with SSE2
+      // a run is tested and widened by two unpacks).
       constexpr std::size_t kRun = 16;
+#ifdef __SSE2__
+      const __m128i zero = _mm_setzero_si128();
+      for (; i + kRun <= size; i += kRun) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0) {
+          for (std::size_t j = 0; j < kRun; ++j) out[i + j] = to_utf16_[in[i + j]];
+          continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+      }
+#endif
       for (; i + kRun <= size; i += kRun) {
         unsigned char high = 0;
         for (std::size_t j = 0; j < kRun; ++j) high |= in[i + j];

@@ -19,12 +19,14 @@ TCustomParserClient::TCustomParserClient(TzelPlugin* plugin, const TPluginCallRe
 
 std::size_t TCustomParserClient::AppendText(std::string_view text) {
   std::size_t dropped = text.empty() ? 0 : Stream.Write(text.data(), text.size());
+  if (dropped > 0) EndSearched = 0;  // the held bytes moved
   if (!Closing) ActivityStamp = platform::tick_count();
   return dropped;
 }
 
 void TCustomParserClient::RestartBlock() {
   WaitingForStart = true;
+  EndSearched = 0;
   StartSign.clear();
   EndSign.clear();
   ActivityStamp = platform::tick_count();

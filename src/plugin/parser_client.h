@@ -65,6 +65,9 @@ class TCustomParserClient : public TzelPluginMulti {
   bool Closing = false;
   bool WaitingForStart = true;
   std::string StartSign, EndSign;
+  // How many positions at the front of the open block's bytes are known not to start its end tag: the next
+  // packet searches on from there instead of reading the block again from its beginning.
+  std::size_t EndSearched = 0;
   // The serial of the root signs the open block was sought under; when the signs are rebuilt the client
   // starts again from the next start tag, so no block is ever cut under signs other than its own.
   uint64_t SignsSerial = 0;

@@ -105,8 +105,8 @@ struct StandardNames {
 };
 
 TzelParamsListItem* AddNamed(TzelParamsList& list, const ItemName* name, std::string_view text,
-                             OleVariant&& value) {
-  return name ? list.Add(*name, std::move(value)) : list.Add(text, std::move(value));
+                             const ItemValue& value) {
+  return name ? list.Add(*name, value) : list.Add(text, value.ToVariant());
 }
 
 }  // namespace
@@ -117,31 +117,33 @@ int AddStandardValues(TzelParamsList* list, std::string_view full_packet, std::s
   if (!list) return 0;
   static const StandardNames names;
   int count = 0;
-  auto add = [&](const ItemName* name, std::string_view text, OleVariant&& value) {
-    TzelParamsListItem* item = AddNamed(*list, name, text, std::move(value));
+  // Texts go in as 8-bit text: a list with an arena widens them straight into it.
+  auto add = [&](const ItemName* name, std::string_view text, const ItemValue& value) {
+    TzelParamsListItem* item = AddNamed(*list, name, text, value);
     ++count;
     return item;
   };
   TzelParamsListItem* full = nullptr;
   if (!full_packet.empty())
-    full = add(names.FullDataPacket, "FULL_DATA_PACKET", OleVariant::from_ansi_as_wide(full_packet));
+    full = add(names.FullDataPacket, "FULL_DATA_PACKET", ItemValue::Text(full_packet));
   if (!packet.empty()) {
     // Usually the same text as the full packet: then both items share one wide copy of it.
     if (full && names.DataPacket && packet == full_packet) {
       list->AddSameValue(*names.DataPacket, *full);
       ++count;
     } else {
-      add(names.DataPacket, "DATA_PACKET", OleVariant::from_ansi_as_wide(packet));
+      add(names.DataPacket, "DATA_PACKET", ItemValue::Text(packet));
     }
   }
-  add(names.DateTimeStamp, "DATE_TIME_STAMP", OleVariant::from_date(platform::local_now_ole_date()));
-  add(names.DataSourceId, "DATA_SOURCE_ID", OleVariant::from_int32(data_source_id));
-  add(names.DataSourceFullName, "DATA_SOURCE_FULL_NAME", OleVariant::from_ansi_as_wide(full_name));
+  add(names.DateTimeStamp, "DATE_TIME_STAMP",
+      ItemValue::Plain(OleVariant::from_date(platform::local_now_ole_date())));
+  add(names.DataSourceId, "DATA_SOURCE_ID", ItemValue::Plain(OleVariant::from_int32(data_source_id)));
+  add(names.DataSourceFullName, "DATA_SOURCE_FULL_NAME", ItemValue::Text(full_name));
   if (client_id != 0) {
-    add(names.ClientId, "CLIENTID", OleVariant::from_int32(client_id));
-    add(names.DataSourceName, "DATA_SOURCE_NAME", OleVariant::from_ansi_as_wide(client_name));
+    add(names.ClientId, "CLIENTID", ItemValue::Plain(OleVariant::from_int32(client_id)));
+    add(names.DataSourceName, "DATA_SOURCE_NAME", ItemValue::Text(client_name));
   } else {
-    add(names.DataSourceName, "DATA_SOURCE_NAME", OleVariant::from_ansi_as_wide(source_name));
+    add(names.DataSourceName, "DATA_SOURCE_NAME", ItemValue::Text(source_name));
   }
   return count;
 }

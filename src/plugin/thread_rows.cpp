@@ -10,7 +10,7 @@ void ThreadRows::reset() noexcept {
 TzelRowsParamsList* ThreadRows::get() {
   if (!live_.load()) return nullptr;
   ListPtr& list = lists_.local();
-  if (!list) list.reset(TzelRowsParamsList::create());
+  if (!list) list.reset(TzelRowsParamsList::create_with_arena());
   return list.get();
 }
 

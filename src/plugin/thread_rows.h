@@ -2,6 +2,7 @@
 // of the thread that makes it, so calls running at the same time on one instance never clear or mix each
 // other's rows. A thread's rows stay valid until its own next data call on the instance, or until the thread
 // ends, when they are freed: memory is bounded by the threads alive, not by every thread that ever called.
+// Each list keeps its rows in an arena (params_list.h), released in one step when the next call clears it.
 #pragma once
 
 #include <atomic>

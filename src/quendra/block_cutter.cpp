@@ -44,6 +44,7 @@ void BlockCutter::Cut(TCustomParserClient& client,
         client.Counters.BytesDiscarded += static_cast<std::size_t>(p);
         stream.Discard(static_cast<std::size_t>(p) + start_len);
         client.WaitingForStart = false;
+        client.EndSearched = 0;
         client.BlockStartStamp = platform::tick_count();
       } else if (stream.Size() > start_len) {
         // Keep only what could be the beginning of a start tag split across chunks.
@@ -55,8 +56,12 @@ void BlockCutter::Cut(TCustomParserClient& client,
     }
     if (client.WaitingForStart) return;
 
-    const std::ptrdiff_t end = stream.Search(signs_.EndSign);
+    const std::ptrdiff_t end = stream.Search(signs_.EndSign, client.EndSearched);
     if (end < 0) {
+      // An end tag split across packets begins in the last bytes: those are searched again.
+      const std::size_t held = stream.Size();
+      const std::size_t tail = signs_.EndSign.empty() ? 0 : signs_.EndSign.size() - 1;
+      client.EndSearched = held > tail ? held - tail : 0;
       // Measured from the start tag: every chunk refreshes the activity stamp, so measuring from it would
       // never let a block that keeps receiving garbage time out.
       if (timeout_ms_ > 0 && platform::tick_count() - client.BlockStartStamp > timeout_ms_) {

@@ -12,11 +12,11 @@ constexpr uintptr_t kCheckClientsTimerId = 1;
 
 TSerialPortDM::TSerialPortDM(TzelPlugin* owner, int32_t id, std::string name, std::string full_name)
     : FOwner(owner),
-      FData(TzelRowsParamsList::create()),
+      FData(TzelRowsParamsList::create_with_arena()),
       DataSourceID(id),
       DataSourceName(std::move(name)),
       DataSourceFullName(std::move(full_name)),
-      BlockValues(TzelParamsList::create()) {
+      BlockValues(TzelParamsList::create_in_arena_of(*FData)) {
   timer_window_ = platform::create_window(&TSerialPortDM::timer_proc, this);
   platform::set_timer(timer_window_, kCheckClientsTimerId, kCheckClientsIntervalMs);
 }

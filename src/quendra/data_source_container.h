@@ -39,15 +39,10 @@ class TSerialPortDM {
   // Reused for every block of this data source (the client list lock keeps its packets apart), so parsing
   // allocates only when a block is larger than any before.
   TtolXMLTree Tree;
-  // The block's own values (the standard ones) that every row of the block starts with; reused.
+  // The block's own values (the standard ones) that every row of the block starts with; reused. Its items
+  // live in FData's arena, so a block's values move into its rows without a copy; it is emptied before
+  // FData hands its items on at the end of a packet.
   std::unique_ptr<TzelParamsList, ListDeleter<TzelParamsList>> BlockValues;
-  // The locale of the configuration and its date and time templates as last expanded (date, time, both).
-  struct DateTemplates {
-    int32_t LocaleId = 0;
-    const platform::LocaleInfo* Locale = nullptr;
-    std::string Sources[3];
-    std::string Expanded[3];
-  } Templates;
   // The value names of this data source's walks, looked up without a lock (packets of one source take turns).
   rules::WalkNameCache WalkNames;
 

@@ -126,32 +126,57 @@ std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view 
   return out;
 }
 
+void WalkNameCache::Follow(const NodeRuleTable& rules, const WalkOptions& options) {
+  if (rules.serial() == rules_serial_ && options.AddNodeName == options_.AddNodeName &&
+      options.NameUpper == options_.NameUpper)
+    return;
+  elements_.clear();
+  element_store_.clear();
+  attributes_ = 0;
+  rules_serial_ = rules.serial();
+  options_ = options;
+}
+
+WalkNameCache::Entry WalkNameCache::MakeEntry(const NodeRuleTable& rules, const WalkOptions& options,
+                                              RuleKind kind, std::string_view element,
+                                              std::string_view own_name) {
+  Entry entry{rules.Find(own_name, kind), nullptr};
+  entry.value_name = InternItemName(MakeParamNameInto(options, element, own_name, made_name_));
+  return entry;
+}
+
+WalkNameCache::ElementEntry* WalkNameCache::FindElement(const NodeRuleTable& rules,
+                                                        const WalkOptions& options,
+                                                        std::string_view element) {
+  Follow(rules, options);
+  if (ElementEntry** found = elements_.Find(element)) return *found;
+  if (element_store_.size() >= kMaxEntries) return nullptr;
+  ElementEntry& made = element_store_.emplace_back();
+  made.node = MakeEntry(rules, options, RuleKind::Node, {}, element);
+  elements_.Insert(element, &made);
+  return &made;
+}
+
+WalkNameCache::Entry WalkNameCache::FindAttribute(const NodeRuleTable& rules, const WalkOptions& options,
+                                                  ElementEntry& element, std::string_view element_name,
+                                                  std::string_view attribute) {
+  for (const AttributeEntry& known : element.attributes)
+    if (EqualNames(known.name, attribute)) return known.entry;
+  if (attributes_ >= kMaxEntries) return {rules.Find(attribute, RuleKind::Attribute), nullptr};
+  const Entry entry = MakeEntry(rules, options, RuleKind::Attribute, element_name, attribute);
+  element.attributes.push_back({std::string(attribute), entry});
+  ++attributes_;
+  return entry;
+}
+
 WalkNameCache::Entry WalkNameCache::Find(const NodeRuleTable& rules, const WalkOptions& options,
                                          RuleKind kind, std::string_view element,
                                          std::string_view attribute) {
-  if (rules.serial() != rules_serial_ || options.AddNodeName != options_.AddNodeName ||
-      options.NameUpper != options_.NameUpper) {
-    nodes_.clear();
-    attributes_.clear();
-    rules_serial_ = rules.serial();
-    options_ = options;
-  }
-  // Elements by their name; attributes by theirs, or by both names when the value name holds the element's.
-  NameMap<Entry>& map = kind == RuleKind::Node ? nodes_ : attributes_;
-  std::string_view key = kind == RuleKind::Node ? element : attribute;
-  if (kind == RuleKind::Attribute && options.AddNodeName) {
-    key_.assign(element).append(1, '\0').append(attribute);
-    key = key_;
-  }
-  if (const Entry* found = map.Find(key)) return *found;
-
-  const std::string_view own_name = kind == RuleKind::Node ? element : attribute;
-  Entry entry{rules.Find(own_name, kind), nullptr};
-  if (map.size() >= kMaxEntries) return entry;
-  entry.value_name = InternItemName(MakeParamNameInto(
-      options, kind == RuleKind::Node ? std::string_view() : element, own_name, made_name_));
-  map.Insert(key, entry);
-  return entry;
+  ElementEntry* known = FindElement(rules, options, element);
+  if (kind == RuleKind::Node)
+    return known ? known->node : Entry{rules.Find(element, RuleKind::Node), nullptr};
+  if (!known) return {rules.Find(attribute, RuleKind::Attribute), nullptr};
+  return FindAttribute(rules, options, *known, element, attribute);
 }
 
 namespace {
@@ -166,21 +191,23 @@ void truncate(TzelParamsList& list, int32_t count) {
 
 }  // namespace
 
-std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
-                        const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
-                        WalkNameCache* names, int32_t max_values) {
+namespace {
+
+// The walk, with `store(current, entry, element_name, own_name, text)` converting a value and adding it.
+template <typename Store>
+std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                 const NodeRuleTable& rules, const WalkOptions& options, WalkNameCache* names,
+                 int32_t max_values, Store&& store) {
   // An explicit stack instead of recursion: one frame per open element, with the count of values `current`
   // had before the element added its own.
-  struct Frame {
-    const TtolXMLNode* element;
-    std::size_t next_child;
-    int32_t mark;
-  };
+  using Frame = WalkNameCache::Frame;
   const int32_t start = current.Count();
   const int32_t rows_start = rows.Count();
   std::size_t rows_made = 0;
-  std::vector<Frame> stack{{&element, 0, start}};
-  std::string name;  // reused for every value's name
+  std::vector<Frame> own_stack;
+  std::vector<Frame>& stack = names ? names->frames() : own_stack;
+  stack.clear();
+  stack.push_back({&element, 0, start});
   ItemSlab slab;
   // An element's own name is `element_name`; an attribute's is `attribute_name`.
   const auto lookup = [&](RuleKind kind, std::string_view element_name, std::string_view attribute_name) {
@@ -189,14 +216,8 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
                        rules.Find(kind == RuleKind::Node ? element_name : attribute_name, kind), nullptr};
   };
   const auto add = [&](const WalkNameCache::Entry& entry, std::string_view element_name,
-                       std::string_view own_name, std::string_view text) {
-    OleVariant value = format(type_of(entry.rule), text);
-    if (entry.value_name) {
-      current.Add(*entry.value_name, std::move(value), &slab);
-    } else {
-      current.Add(MakeParamNameInto(options, element_name, own_name, name), std::move(value));
-    }
-  };
+                       std::string_view own_name,
+                       std::string_view text) { store(entry, element_name, own_name, text, slab); };
   try {
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -207,7 +228,8 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
         continue;
       }
       const TtolXMLNode& child = *children[frame.next_child++];
-      const WalkNameCache::Entry node = lookup(RuleKind::Node, child.Name(), {});
+      WalkNameCache::ElementEntry* known = names ? names->FindElement(rules, options, child.Name()) : nullptr;
+      const WalkNameCache::Entry node = known ? known->node : lookup(RuleKind::Node, child.Name(), {});
       if (node.rule && node.rule->Action == RuleAction::Ignore) continue;
       const int32_t mark = current.Count();
       const bool has_children = !child.Children().empty();
@@ -215,7 +237,9 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
         add(node, {}, child.Name(), child.Text());
       if (options.ExportAttributes) {
         for (const TtolXMLAttribute& attribute : child.Attributes()) {
-          const WalkNameCache::Entry entry = lookup(RuleKind::Attribute, child.Name(), attribute.Name());
+          const WalkNameCache::Entry entry =
+              known ? names->FindAttribute(rules, options, *known, child.Name(), attribute.Name())
+                    : lookup(RuleKind::Attribute, child.Name(), attribute.Name());
           if (entry.rule && entry.rule->Action == RuleAction::Ignore) continue;
           add(entry, child.Name(), attribute.Name(), attribute.Value());
         }
@@ -238,6 +262,40 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
     throw;
   }
   return rows_made;
+}
+
+}  // namespace
+
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
+                        WalkNameCache* names, int32_t max_values) {
+  std::string name;  // reused for every value's name
+  return walk(element, current, rows, rules, options, names, max_values,
+              [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
+                  std::string_view text, ItemSlab& slab) {
+                OleVariant value = format(type_of(entry.rule), text);
+                if (entry.value_name) {
+                  current.Add(*entry.value_name, std::move(value), &slab);
+                } else {
+                  current.Add(MakeParamNameInto(options, element_name, own_name, name), std::move(value));
+                }
+              });
+}
+
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, ItemValueFormatter& format,
+                        WalkNameCache* names, int32_t max_values) {
+  std::string name;  // reused for every value's name
+  return walk(element, current, rows, rules, options, names, max_values,
+              [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
+                  std::string_view text, ItemSlab& slab) {
+                const ItemValue value = format.Format(type_of(entry.rule), text);
+                if (entry.value_name) {
+                  current.Add(*entry.value_name, value, &slab);
+                } else {
+                  current.Add(MakeParamNameInto(options, element_name, own_name, name), value.ToVariant());
+                }
+              });
 }
 
 }  // namespace quendra::rules

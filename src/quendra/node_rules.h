@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +89,16 @@ struct WalkOptions {
 using ValueFormatter =
     std::function<OleVariant(std::optional<TParamDataType> data_type, std::string_view text)>;
 
+// The same as the walk of the data path uses it: one virtual call per value, and a value the list stores
+// without a variant in between (a text result is read before the next call).
+class ItemValueFormatter {
+ public:
+  virtual ItemValue Format(std::optional<TParamDataType> data_type, std::string_view text) = 0;
+
+ protected:
+  ~ItemValueFormatter() = default;
+};
+
 // The output name of a value ("element.attribute" with AddNodeName, upper-cased with NameUpper) into `out`
 // (replaced), so a walk makes names without a string each; returns a view of `out`.
 std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view element_name,
@@ -106,14 +117,43 @@ class WalkNameCache {
   Entry Find(const NodeRuleTable& rules, const WalkOptions& options, RuleKind kind, std::string_view element,
              std::string_view attribute);
 
+  // An element's name met before, with what was learned of its attributes: an element is looked up once
+  // by name, its attributes among its own few without a hashed lookup of their own.
+  struct AttributeEntry {
+    std::string name;
+    Entry entry;
+  };
+  struct ElementEntry {
+    Entry node;
+    std::vector<AttributeEntry> attributes;
+  };
+  // Null when the cache is full (names come from received data): look the name up without it then.
+  ElementEntry* FindElement(const NodeRuleTable& rules, const WalkOptions& options, std::string_view element);
+  Entry FindAttribute(const NodeRuleTable& rules, const WalkOptions& options, ElementEntry& element,
+                      std::string_view element_name, std::string_view attribute);
+
+  // Room the walk reuses from block to block for its open elements.
+  struct Frame {
+    const TtolXMLNode* element;
+    std::size_t next_child;
+    int32_t mark;
+  };
+  std::vector<Frame>& frames() { return frames_; }
+
  private:
+  std::vector<Frame> frames_;
   static constexpr std::size_t kMaxEntries = 4096;  // names come from received data
+  // Forgets everything when the rules or the naming options are not those it learned under.
+  void Follow(const NodeRuleTable& rules, const WalkOptions& options);
+  Entry MakeEntry(const NodeRuleTable& rules, const WalkOptions& options, RuleKind kind,
+                  std::string_view element, std::string_view own_name);
+
   uint64_t rules_serial_ = 0;
   WalkOptions options_;
-  std::string key_;
   std::string made_name_;
-  NameMap<Entry> nodes_;
-  NameMap<Entry> attributes_;
+  NameMap<ElementEntry*> elements_;
+  std::deque<ElementEntry> element_store_;  // stays where it is while elements are added
+  std::size_t attributes_ = 0;
 };
 
 // Thrown by the walk when a block's rows would hold more than the values it was allowed.
@@ -129,6 +169,9 @@ struct TooManyValues : std::runtime_error {
 // number of rows appended.
 std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
                         const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
+                        WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
+std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+                        const NodeRuleTable& rules, const WalkOptions& options, ItemValueFormatter& format,
                         WalkNameCache* names = nullptr, int32_t max_values = INT32_MAX);
 
 }  // namespace quendra::rules

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/ascii_text.h"
+#include "common/substring_search.h"
 #include "common/thread_containers.h"
 #include "quendra/filter_regex.h"
 #include "quendra/text_resources.h"
@@ -141,7 +142,7 @@ bool TPacketFilters::AcceptBlock(std::string_view text, const TTextResources& te
       const TFilterItem& item = items_[i];
       bool found = false;
       if (item.MatchType == static_cast<uint8_t>(FilterMatchType::Text)) {
-        found = text.find(item.Expression) != std::string_view::npos;
+        found = FindSubstring(text, item.Expression) != std::string_view::npos;
       } else if (Compiled* compiled = compiled_[i].get()) {
         RegexSearchResult result = RegexSearchResult::Failed;
         std::string_view reason = compiled->regex.ErrorText();

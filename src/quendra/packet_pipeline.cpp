@@ -77,6 +77,7 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
   {
     // Packets of one data source take turns here for the whole packet.
     ListWriteLock clients(container.Clients);
+    container.BlockValues->Clear();  // first: its items live in FData's arena
     container.FData->Clear();
     TCustomParserClient& client = *container.Clients.FindOrCreateClient(*rec, this);
     client.Stream.Lock();
@@ -87,7 +88,8 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
     const std::function<void(int, const std::string&)> log = [this](int type, const std::string& line) {
       AddLog(type, line);
     };
-    const ParserState state{*cfg_, signs_, signs_serial_, node_rules_, packet_filters_.get(), Texts, log};
+    const ParserState state{*cfg_,       ConversionSettings(),  signs_, signs_serial_,
+                            node_rules_, packet_filters_.get(), Texts,  log};
     RunPacket(state, container, client, chunk);
 
     // The thread's buffer takes the text by exchange; the client's buffer is emptied at its next packet.
@@ -99,6 +101,8 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
       rec->DataSize = result;
       rec->Data = text.data();
     }
+    // The block values live in FData's arena, which is about to change hands.
+    container.BlockValues->Clear();
     TzelRowsParamsList* rows = OutputRows().get();
     if (rows) {
       // The packet's rows change lists without being copied; the container's list is cleared at the next
@@ -113,6 +117,35 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
 
 namespace {
 
+// The conversion of one block's values, counting each failure the conversion logs by the value's type.
+class BlockFormatter final : public rules::ItemValueFormatter {
+ public:
+  BlockFormatter(const ParserState& state, ClientCounters& counters)
+      : counters_(counters),
+        log_([this, &state](int type, const std::string& line) {
+          ++failures_;
+          state.Log(type, line);
+        }),
+        context_{state.Conversion, state.Texts, log_} {}
+
+  ItemValue Format(std::optional<TParamDataType> type, std::string_view text) override {
+    const uint64_t before = failures_;
+    const ItemValue value = ConvertParamValue(context_, type, text, scratch_);
+    if (failures_ != before) {
+      const int code = type ? std::min<int>(*type, ClientCounters::kDataTypes - 1) : kDataNone;
+      ++counters_.ConversionFailures[code];
+    }
+    return value;
+  }
+
+ private:
+  ClientCounters& counters_;
+  uint64_t failures_ = 0;
+  const ConversionLog log_;
+  const ValueConversionContext context_;
+  std::string scratch_;
+};
+
 void ParseBlock(const ParserState& state, TSerialPortDM& container, TCustomParserClient& client,
                 std::string_view text) {
   TzelParamsList* current = container.BlockValues.get();
@@ -126,51 +159,9 @@ void ParseBlock(const ParserState& state, TSerialPortDM& container, TCustomParse
     if (!root) return;
 
     const TDataSourceCfg& cfg = state.Cfg;
-    ValueConversionSettings settings;
-    settings.LeftTrim_Checked = cfg.LeftTrim_Checked;
-    settings.RightTrim_Checked = cfg.RightTrim_Checked;
-    settings.FmtDate_Text = cfg.FmtDate_Text;
-    settings.FmtTime_Text = cfg.FmtTime_Text;
-    settings.FmtDateTime_Text = cfg.FmtDateTime_Text;
-    settings.chkUseNowDate_Checked = cfg.chkUseNowDate_Checked;
-    settings.chkUseNowTime_Checked = cfg.chkUseNowTime_Checked;
-    settings.spLocaleID_Value = cfg.spLocaleID_Value;
-    // Looked up when the setting changes rather than under the shared table's lock for every block.
-    TSerialPortDM::DateTemplates& templates = container.Templates;
-    const int32_t lcid = LocaleIdFromSetting(cfg.spLocaleID_Value);
-    const bool new_locale = !templates.Locale || templates.LocaleId != lcid;
-    if (new_locale) {
-      // Locale data lives as long as the process: the pointer stays good until the setting changes.
-      templates.LocaleId = lcid;
-      templates.Locale = &LocaleDataForLcid(lcid);
-    }
-    settings.Locale = templates.Locale;
-    // Expanded again only when the settings or the locale changed since this source's last block.
-    const std::string* sources[] = {&cfg.FmtDate_Text, &cfg.FmtTime_Text, &cfg.FmtDateTime_Text};
-    for (int i = 0; i < 3; ++i) {
-      if (!new_locale && templates.Sources[i] == *sources[i]) continue;
-      templates.Expanded[i] = ExpandDateTemplate(*sources[i], *settings.Locale);
-      templates.Sources[i] = *sources[i];
-    }
-    settings.ExpandedTemplates = templates.Expanded;
-    const auto string_map = cfg.TranslationTable(TDataSourceCfg::kStringVariablesTable);
-    settings.StringVariablesMap = string_map.get();
-    // The conversion logs only what fails to convert: each line is one failure of the value's type.
-    uint64_t failures = 0;
-    const ConversionLog log = [&state, &failures](int type, const std::string& line) {
-      ++failures;
-      state.Log(type, line);
-    };
-    const ValueConversionContext context{settings, state.Texts, log};
-    const rules::ValueFormatter format = [&](std::optional<TParamDataType> type, std::string_view value) {
-      const uint64_t before = failures;
-      OleVariant converted = FormatParamValue(context, type, value);
-      if (failures != before) {
-        const int code = type ? std::min<int>(*type, ClientCounters::kDataTypes - 1) : kDataNone;
-        ++client.Counters.ConversionFailures[code];
-      }
-      return converted;
-    };
+    // The conversion reads the settings as they were made when they loaded; each failure it logs is one
+    // failure of the value's type.
+    BlockFormatter format(state, client.Counters);
     const rules::WalkOptions options{cfg.chkExpNode_Checked, cfg.chkExpAttr_Checked,
                                      cfg.chkAddNodeName_Checked, cfg.chkNameUpper_Checked};
     TzelRowsParamsList& rows = *container.FData;

@@ -18,6 +18,7 @@
 #include "quendra/node_rules.h"
 #include "quendra/packet_filters.h"
 #include "quendra/text_resources.h"
+#include "quendra/value_conversion.h"
 #include "settings/data_source_cfg.h"
 
 namespace quendra {
@@ -32,6 +33,7 @@ constexpr int32_t kMaxValuesPerBlock = 1'000'000;
 // All borrowed for the packet.
 struct ParserState {
   const TDataSourceCfg& Cfg;
+  const ValueConversionSettings& Conversion;  // made from Cfg when it loaded
   const rules::RootSigns& Signs;
   uint64_t SignsSerial;  // the serial the signs were built under (TCustomParserClient::SignsSerial)
   const rules::NodeRuleTable& NodeRules;

@@ -150,6 +150,7 @@ void TaPlugin::ReplaceConfiguration(std::unique_ptr<TDataSourceCfg> cfg) {
     std::unique_lock lock(parser_lock_);
     cfg->LoadConfig(TDataSourceCfg::kAllModuleTypes);
     cfg_ = std::move(cfg);
+    TakeConversionSnapshot();
     check = CheckSettingsLocked();
   }
   LogSettingsCheck(check);
@@ -196,6 +197,7 @@ void TaPlugin::zelPluginLoad() {
     cfg_ = NewConfiguration();
     ParserUnloaded = false;
     cfg_->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+    TakeConversionSnapshot();
     check = CheckSettingsLocked();
   }
   LogSettingsCheck(check);
@@ -210,6 +212,16 @@ void TaPlugin::zelPluginUnload() {
   parser_ready_ = false;
   packet_filters_.reset();
   cfg_.reset();
+  conversion_.reset();
+}
+
+void TaPlugin::TakeConversionSnapshot() {
+  conversion_ = cfg_ ? std::make_unique<const ConversionSnapshot>(*cfg_) : nullptr;
+}
+
+const ValueConversionSettings& TaPlugin::ConversionSettings() const {
+  static const ValueConversionSettings defaults;
+  return conversion_ ? conversion_->settings() : defaults;
 }
 
 void TaPlugin::zelPluginStateChanged(TModuleTypes types) {
@@ -232,6 +244,7 @@ void TaPlugin::zelPluginStateChanged(TModuleTypes types) {
   }
   old.clear();  // the containers no data source names any more, with their clients and buffered bytes
   if (cfg_) cfg_->LoadConfig(types.bits());
+  TakeConversionSnapshot();
 }
 
 void TaPlugin::zelPluginBeforeGetParserItems() {
@@ -271,6 +284,7 @@ void TaPlugin::zelPluginLoadSettingsNow() {
     std::unique_lock lock(parser_lock_);
     if (!cfg_) return;
     cfg_->LoadConfig(TDataSourceCfg::kAllModuleTypes);
+    TakeConversionSnapshot();
     check = CheckSettingsLocked();
   }
   LogSettingsCheck(check);

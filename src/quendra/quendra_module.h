@@ -26,6 +26,7 @@
 #include "quendra/packet_pipeline.h"
 #include "quendra/settings_check.h"
 #include "quendra/text_resources.h"
+#include "quendra/value_conversion.h"
 #include "settings/data_source_cfg.h"
 #include "settings/settings_operations.h"
 
@@ -51,6 +52,8 @@ class TaPlugin : public TzelPlugin {
   // The parser's state; read under parser_lock(), written under an exclusive hold.
   std::shared_mutex& parser_lock() { return parser_lock_; }
   const TDataSourceCfg* Cfg() const { return cfg_.get(); }
+  // The conversion settings made when the configuration last loaded (defaults before the first load).
+  const ValueConversionSettings& ConversionSettings() const;
   const std::vector<rules::TParserItem>& NodeRules() const { return node_rules_.items(); }
   TSerialPortDM* FindDataSource(int32_t id) const;
 
@@ -94,6 +97,9 @@ class TaPlugin : public TzelPlugin {
 
   std::shared_mutex parser_lock_;
   std::unique_ptr<TDataSourceCfg> cfg_;
+  // Made from cfg_ after each load of its settings (under the exclusive hold), read by packets.
+  std::unique_ptr<const ConversionSnapshot> conversion_;
+  void TakeConversionSnapshot();
   rules::NodeRuleTable node_rules_;
   rules::RootSigns signs_;
   // Bumped whenever the signs are rebuilt (or cleared); clients compare it with the serial they cut under.

@@ -112,7 +112,9 @@ SampleRun RunSample(TDataSourceCfg& settings, std::string_view sample, const TTe
   rec.DataSourceID = kSampleSourceId;
   TCustomParserClient client(nullptr, rec);
   client.SignsSerial = kSignsSerial;
-  const ParserState state{settings, signs, kSignsSerial, node_rules, &filters, texts, log};
+  const ConversionSnapshot conversion(settings);
+  const ParserState state{settings, conversion.settings(), signs, kSignsSerial, node_rules, &filters, texts,
+                          log};
   client.Stream.Lock();
   struct Unlock {
     TFIFOStream& stream;

@@ -35,28 +35,51 @@ std::string Quoted(std::string_view text, std::string_view what) {
 // the host's regional settings or on another thread.
 constexpr char kDecimalSeparator = '.';
 
-OleVariant ConvertBoolean(std::string_view copy) {
+QuendraVariant Plain(const OleVariant& value) {
+  return value.raw();  // numbers, dates and booleans own nothing
+}
+
+// The hot types made in place, without an OleVariant in between.
+QuendraVariant PlainDouble(VarType type, double value) {
+  QuendraVariant v{};
+  v.Type = static_cast<uint16_t>(type);
+  v.Value.Double = value;
+  return v;
+}
+QuendraVariant PlainInt64(int64_t value) {
+  QuendraVariant v{};
+  v.Type = static_cast<uint16_t>(VarType::Int64);
+  v.Value.Int64 = value;
+  return v;
+}
+QuendraVariant PlainInt32(int32_t value) {
+  QuendraVariant v{};
+  v.Type = static_cast<uint16_t>(VarType::Int32);
+  v.Value.Int32 = value;
+  return v;
+}
+
+QuendraVariant ConvertBoolean(std::string_view copy) {
   if (std::optional<double> number = ParseFloatText(copy, kDecimalSeparator)) {
-    return OleVariant::from_bool(*number != 0);
+    return Plain(OleVariant::from_bool(*number != 0));
   }
-  if (EqualsIgnoringAsciiCase(copy, "True")) return OleVariant::from_bool(true);
-  if (EqualsIgnoringAsciiCase(copy, "False")) return OleVariant::from_bool(false);
+  if (EqualsIgnoringAsciiCase(copy, "True")) return Plain(OleVariant::from_bool(true));
+  if (EqualsIgnoringAsciiCase(copy, "False")) return Plain(OleVariant::from_bool(false));
   throw ConversionError(Quoted(copy, "boolean"));
 }
 
-OleVariant ConvertFloat(std::string_view text) {
-  // Most texts have no comma: they are read in place, and only a text with one is copied to be rewritten.
-  std::string copy;
+// Read in place; only a text with a comma is copied (into `scratch`) to have its marks rewritten.
+QuendraVariant ConvertFloat(std::string_view text, std::string& scratch) {
   if (text.find(',') != std::string_view::npos) {
-    copy.assign(text);
-    for (char& c : copy) {
+    scratch.assign(text);
+    for (char& c : scratch) {
       if (c == '.' || c == ',') c = kDecimalSeparator;
     }
-    text = copy;
+    text = scratch;
   }
   std::optional<double> value = ParseFloatText(text, kDecimalSeparator);
   if (!value) throw ConversionError(Quoted(text, "floating point"));
-  return OleVariant::from_double(*value);
+  return PlainDouble(VarType::Double, *value);
 }
 
 // The module's log may be missing in a test, and a failing log must not make the conversion fail.
@@ -68,13 +91,13 @@ void Log(const ValueConversionContext& context, const std::string& message) noex
 }
 
 template <typename Parse, typename Make>
-OleVariant ConvertInteger(std::string_view copy, Parse parse, Make make) {
+QuendraVariant ConvertInteger(std::string_view copy, Parse parse, Make make) {
   auto value = parse(copy);
   if (!value) throw ConversionError(Quoted(copy, "integer"));
   return make(*value);
 }
 
-// 0 date, 1 time, 2 date and time: the order of ExpandedTemplates.
+// 0 date, 1 time, 2 date and time: the order of Templates.
 int TemplateIndex(TParamDataType data_type) {
   return data_type == kDataDate ? 0 : data_type == kDataTime ? 1 : 2;
 }
@@ -87,36 +110,31 @@ const std::string& TemplateFor(const ValueConversionSettings& settings, TParamDa
 
 }  // namespace
 
-std::int32_t LocaleIdFromSetting(double value) {
-  if (!std::isfinite(value)) return 0;
-  double truncated = std::trunc(value);
-  if (truncated < -2147483648.0 || truncated > 2147483647.0) return 0;
-  return static_cast<std::int32_t>(truncated);
-}
+namespace {
 
-bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType data_type,
-                         std::string_view text, OleVariant& out) {
+// The strict conversion into `out`; false after logging the reason. A text result may live in `scratch`.
+bool TryConvert(const ValueConversionContext& context, TParamDataType data_type, std::string_view text,
+                std::string& scratch, ItemValue& out) {
   const ValueConversionSettings& settings = context.settings;
-  std::string copy;
   try {
     switch (data_type) {
       case kDataString: {
         std::string_view view = text;
         if (settings.StringVariablesMap != nullptr && !settings.StringVariablesMap->IsIdentity()) {
-          copy = settings.StringVariablesMap->Translate(text);
-          view = copy;
+          scratch = settings.StringVariablesMap->Translate(text);
+          view = scratch;
         }
         if (settings.LeftTrim_Checked) view = TrimLeftBlanks(view);
         if (settings.RightTrim_Checked) view = TrimRightBlanks(view);
-        out = OleVariant::from_ansi_as_wide(view);
+        out = ItemValue::Text(view);
         return true;
       }
       case kDataBoolean:
         // Not trimmed: " true" is no boolean.
-        out = ConvertBoolean(text);
+        out = {ConvertBoolean(text), {}, false};
         return true;
       case kDataFloat:
-        out = ConvertFloat(TrimBlanks(text));
+        out = {ConvertFloat(TrimBlanks(text), scratch), {}, false};
         return true;
       case kDataSmallint:
       case kDataWord:
@@ -125,10 +143,10 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
       case kDataByte:
       case kDataShortint:
         // Every width reads as a signed 32-bit value; the declared width is not enforced.
-        out = ConvertInteger(TrimBlanks(text), ParseInt32Text, OleVariant::from_int32);
+        out = {ConvertInteger(TrimBlanks(text), ParseInt32Text, PlainInt32), {}, false};
         return true;
       case kDataInt64:
-        out = ConvertInteger(TrimBlanks(text), ParseInt64Text, OleVariant::from_int64);
+        out = {ConvertInteger(TrimBlanks(text), ParseInt64Text, PlainInt64), {}, false};
         return true;
       case kDataDate:
       case kDataTime:
@@ -136,21 +154,22 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
         const std::string& tmpl = TemplateFor(settings, data_type);
         const std::string_view trimmed = TrimBlanks(text);
         try {
-          const platform::LocaleInfo& locale =
-              settings.Locale ? *settings.Locale
-                              : LocaleDataForLcid(LocaleIdFromSetting(settings.spLocaleID_Value));
           // The clock is read only when a part of it is used.
           const bool use_now = settings.chkUseNowDate_Checked || settings.chkUseNowTime_Checked;
           const platform::LocalDateTime now =
               use_now ? platform::CurrentLocalDateTime() : platform::LocalDateTime{};
-          const double value =
-              settings.ExpandedTemplates && settings.Locale
-                  ? DateTimeFromExpandedTemplate(settings.ExpandedTemplates[TemplateIndex(data_type)], locale,
-                                                 trimmed, settings.chkUseNowDate_Checked,
-                                                 settings.chkUseNowTime_Checked, now)
-                  : DateTimeFromTemplate(tmpl, locale, trimmed, settings.chkUseNowDate_Checked,
+          double value = 0;
+          if (settings.Templates && settings.Locale) {
+            value = settings.Templates[TemplateIndex(data_type)].Read(trimmed, settings.chkUseNowDate_Checked,
+                                                                      settings.chkUseNowTime_Checked, now);
+          } else {
+            const platform::LocaleInfo& locale =
+                settings.Locale ? *settings.Locale
+                                : LocaleDataForLcid(LocaleIdFromSetting(settings.spLocaleID_Value));
+            value = DateTimeFromTemplate(tmpl, locale, trimmed, settings.chkUseNowDate_Checked,
                                          settings.chkUseNowTime_Checked, now);
-          out = OleVariant::from_date(value);
+          }
+          out = {PlainDouble(VarType::Date, value), {}, false};
           return true;
         } catch (const ConversionError& e) {
           // The value as read (trimmed) and the template as configured, not their upper-cased forms.
@@ -159,7 +178,7 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
         }
       }
       default:  // Memo, Bytes, Blob, Currency and unknown types: the text as it is
-        out = OleVariant::from_ansi_as_wide(text);
+        out = ItemValue::Text(text);
         return true;
     }
   } catch (const std::exception& e) {
@@ -168,15 +187,63 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
   }
 }
 
-OleVariant FormatParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
-                            std::string_view text) {
-  OleVariant result;
+}  // namespace
+
+bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType data_type,
+                         std::string_view text, OleVariant& out) {
+  std::string scratch;
+  ItemValue value;
+  if (!TryConvert(context, data_type, text, scratch, value)) return false;
   try {
-    if (data_type && TryFormatParamValue(context, *data_type, text, result)) return result;
+    out = value.ToVariant();
+  } catch (const std::exception& e) {
+    Log(context, FormatText(context.texts.ErrParamFormat, {e.what()}));
+    return false;
+  }
+  return true;
+}
+
+ItemValue ConvertParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
+                            std::string_view text, std::string& scratch) {
+  ItemValue result;
+  try {
+    if (data_type && TryConvert(context, *data_type, text, scratch, result)) return result;
   } catch (...) {
     // Out of memory while logging a failure: the value still goes out, as its text.
   }
-  return OleVariant::from_ansi_as_wide(text);
+  return ItemValue::Text(text);
+}
+
+OleVariant FormatParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
+                            std::string_view text) {
+  std::string scratch;
+  return ConvertParamValue(context, data_type, text, scratch).ToVariant();
+}
+
+ConversionSnapshot::ConversionSnapshot(const TDataSourceCfg& cfg) {
+  settings_.LeftTrim_Checked = cfg.LeftTrim_Checked;
+  settings_.RightTrim_Checked = cfg.RightTrim_Checked;
+  settings_.FmtDate_Text = cfg.FmtDate_Text;
+  settings_.FmtTime_Text = cfg.FmtTime_Text;
+  settings_.FmtDateTime_Text = cfg.FmtDateTime_Text;
+  settings_.chkUseNowDate_Checked = cfg.chkUseNowDate_Checked;
+  settings_.chkUseNowTime_Checked = cfg.chkUseNowTime_Checked;
+  settings_.spLocaleID_Value = cfg.spLocaleID_Value;
+  string_map_ = cfg.TranslationTable(TDataSourceCfg::kStringVariablesTable);
+  settings_.StringVariablesMap = string_map_.get();
+  // Locale data lives as long as the process.
+  settings_.Locale = &LocaleDataForLcid(LocaleIdFromSetting(cfg.spLocaleID_Value));
+  templates_[0] = CompiledDateTemplate(settings_.FmtDate_Text, *settings_.Locale);
+  templates_[1] = CompiledDateTemplate(settings_.FmtTime_Text, *settings_.Locale);
+  templates_[2] = CompiledDateTemplate(settings_.FmtDateTime_Text, *settings_.Locale);
+  settings_.Templates = templates_;
+}
+
+std::int32_t LocaleIdFromSetting(double value) {
+  if (!std::isfinite(value)) return 0;
+  double truncated = std::trunc(value);
+  if (truncated < -2147483648.0 || truncated > 2147483647.0) return 0;
+  return static_cast<std::int32_t>(truncated);
 }
 
 }  // namespace quendra

@@ -8,12 +8,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/ole_variant.h"
+#include "common/params_list.h"
 #include "platform/locale_info.h"
+#include "settings/data_source_cfg.h"
+#include "text/date_template.h"
 #include "text/param_data_type.h"
 #include "text/translation_table.h"
 
@@ -36,9 +40,24 @@ struct ValueConversionSettings {
   // The locale data of spLocaleID_Value when the caller has looked it up already (for a whole block, say);
   // nullptr: looked up at each date conversion.
   const platform::LocaleInfo* Locale = nullptr;
-  // The three templates expanded for Locale (ExpandDateTemplate), when the caller has done so for many
-  // values; nullptr: expanded at each date conversion.
-  const std::string* ExpandedTemplates = nullptr;  // date, time, date and time
+  // The three templates compiled for Locale, when the caller has done so for many values; nullptr: read
+  // at each date conversion.
+  const CompiledDateTemplate* Templates = nullptr;  // date, time, date and time
+};
+
+// The settings as one immutable whole, made from the configuration when its settings load (the templates
+// compiled, the locale looked up, the String variables map held): packets read it without copying a field.
+class ConversionSnapshot {
+ public:
+  explicit ConversionSnapshot(const TDataSourceCfg& cfg);
+  ConversionSnapshot(const ConversionSnapshot&) = delete;
+  ConversionSnapshot& operator=(const ConversionSnapshot&) = delete;
+  const ValueConversionSettings& settings() const { return settings_; }
+
+ private:
+  ValueConversionSettings settings_;
+  std::shared_ptr<const TzelTranslationTable> string_map_;
+  CompiledDateTemplate templates_[3];
 };
 
 // The module's log operation: a message type (0 failure) and the message.
@@ -60,6 +79,12 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
 // converted value, or the text as it came in when the conversion failed. Always a value.
 OleVariant FormatParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
                             std::string_view text);
+
+// FormatParamValue for the walk: the value as a list stores it, a number read in place or the text to be
+// widened where it goes. A text the conversion made (a translated String value) is kept in `scratch`, so the
+// result is valid until `scratch` changes.
+ItemValue ConvertParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
+                            std::string_view text, std::string& scratch);
 
 // `spLocaleID_Value` as the locale ID the template reader gets: truncated toward zero; a value
 // beyond 32 bits (or not a number) gives 0, which no platform accepts, so the current locale is used.

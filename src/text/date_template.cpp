@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "text/conversion_error.h"
 #include "text/ole_date.h"
@@ -10,7 +11,7 @@
 namespace quendra {
 namespace {
 
-enum class Tok {
+enum class Tok : std::uint8_t {
   None,
   Separator,
   C,
@@ -152,18 +153,34 @@ std::string TimePicture(const platform::LocaleInfo& locale, bool with_seconds) {
   return locale.marker_before_time ? "AMPM " + body : body + " AMPM";
 }
 
+}  // namespace
+
+// One token of the expanded template: where it starts and ends there, and its text (a separator's character,
+// a literal's text without its quotes). Tok::None marks where the tokens end.
+struct CompiledDateTemplate::Step {
+  std::uint8_t kind;  // a Tok
+  std::uint32_t at;
+  std::uint32_t end;
+  std::string_view text;
+};
+
+namespace {
+
 class Reader {
  public:
-  Reader(std::string_view expanded, std::string_view text, const platform::LocaleInfo& locale)
-      : t_(expanded), v_(text), locale_(locale) {}
+  using Step = CompiledDateTemplate::Step;
+  Reader(std::string_view expanded, const std::vector<Step>& steps, std::string_view text,
+         const platform::LocaleInfo& locale)
+      : t_(expanded), steps_(steps), v_(text), locale_(locale) {}
 
   // The value under construction, in the field order of a Windows SYSTEMTIME.
   std::uint16_t year = 1899, month = 12, day_of_week = 0, day = 30;
   std::uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
 
   void ReadAll() {
+    std::size_t next = 0;
     do {
-      Step();
+      Run(steps_[next++]);
     } while (tp_ < t_.size() && vp_ < v_.size());
   }
 
@@ -240,12 +257,13 @@ class Reader {
   }
 
  private:
-  void Step() {
-    Token token = NextToken(t_, tp_);
-    if (token.kind == Tok::None) FailAtPosition();
+  void Run(const Step& token) {
+    tp_ = token.at;
+    const Tok kind = static_cast<Tok>(token.kind);
+    if (kind == Tok::None) FailAtPosition();
     // A mismatch reports the template after the token that failed.
-    tp_ += token.length;
-    switch (token.kind) {
+    tp_ = token.end;
+    switch (kind) {
       case Tok::D:
       case Tok::DD:
         day = Number(2);
@@ -323,6 +341,7 @@ class Reader {
   }
 
   std::string_view t_;
+  const std::vector<Step>& steps_;
   std::string_view v_;
   const platform::LocaleInfo& locale_;
   std::size_t tp_ = 0;
@@ -363,16 +382,84 @@ std::string ExpandDateTemplate(std::string_view tmpl, const platform::LocaleInfo
   return UpperAscii(expanded);
 }
 
+CompiledDateTemplate::CompiledDateTemplate() : CompiledDateTemplate("", nullptr) {}
+
+CompiledDateTemplate::CompiledDateTemplate(std::string_view tmpl, const platform::LocaleInfo& locale)
+    : CompiledDateTemplate(ExpandDateTemplate(tmpl, locale), &locale) {}
+
+CompiledDateTemplate::CompiledDateTemplate(std::string expanded, const platform::LocaleInfo* locale)
+    : expanded_(std::move(expanded)), locale_(locale) {
+  // Detect and prevent integer overflow of the 32-bit step positions.
+  if (expanded_.size() > UINT32_MAX / 2) throw ConversionError("date template too long");
+  std::size_t pos = 0;
+  for (;;) {
+    const Token token = NextToken(expanded_, pos);
+    const auto at = static_cast<std::uint32_t>(pos);
+    if (token.kind == Tok::None) {
+      steps_.push_back({static_cast<std::uint8_t>(Tok::None), at, at, {}});
+      break;
+    }
+    pos += token.length;
+    steps_.push_back(
+        {static_cast<std::uint8_t>(token.kind), at, static_cast<std::uint32_t>(pos), token.text});
+  }
+}
+
+CompiledDateTemplate::CompiledDateTemplate(const CompiledDateTemplate& other)
+    : CompiledDateTemplate(other.expanded_, other.locale_) {}
+
+CompiledDateTemplate& CompiledDateTemplate::operator=(const CompiledDateTemplate& other) {
+  if (this != &other) *this = CompiledDateTemplate(other);
+  return *this;
+}
+
+CompiledDateTemplate::CompiledDateTemplate(CompiledDateTemplate&& other) noexcept {
+  *this = std::move(other);
+}
+
+CompiledDateTemplate& CompiledDateTemplate::operator=(CompiledDateTemplate&& other) noexcept {
+  // The steps' texts point into the expanded template, whose characters a move may relocate (a short
+  // string lives inside the object): they are made to point into this object's copy.
+  const char* old_base = other.expanded_.data();
+  expanded_ = std::move(other.expanded_);
+  steps_ = std::move(other.steps_);
+  locale_ = other.locale_;
+  for (Step& step : steps_) {
+    if (!step.text.empty())
+      step.text = std::string_view(expanded_.data() + (step.text.data() - old_base), step.text.size());
+  }
+  other.expanded_.clear();
+  other.steps_.clear();
+  return *this;
+}
+
+CompiledDateTemplate::~CompiledDateTemplate() = default;
+
+double CompiledDateTemplate::Read(std::string_view text, bool use_current_date, bool use_current_time,
+                                  const platform::LocalDateTime& now) const {
+  return DateTimeFromCompiled(*this, text, use_current_date, use_current_time, now);
+}
+
 double DateTimeFromTemplate(std::string_view tmpl, const platform::LocaleInfo& locale, std::string_view text,
                             bool use_current_date, bool use_current_time,
                             const platform::LocalDateTime& now) {
-  return DateTimeFromExpandedTemplate(ExpandDateTemplate(tmpl, locale), locale, text, use_current_date,
-                                      use_current_time, now);
+  return CompiledDateTemplate(tmpl, locale).Read(text, use_current_date, use_current_time, now);
 }
 
 double DateTimeFromExpandedTemplate(std::string_view expanded, const platform::LocaleInfo& locale,
                                     std::string_view text, bool use_current_date, bool use_current_time,
                                     const platform::LocalDateTime& now) {
+  return CompiledDateTemplate(std::string(expanded), &locale)
+      .Read(text, use_current_date, use_current_time, now);
+}
+
+double DateTimeFromCompiled(const CompiledDateTemplate& compiled, std::string_view text,
+                            bool use_current_date, bool use_current_time,
+                            const platform::LocalDateTime& now) {
+  // A template moved from, or made without a locale, reads nothing.
+  if (!compiled.locale_ || compiled.steps_.empty()) throw ConversionError("no date template");
+  const platform::LocaleInfo& locale = *compiled.locale_;
+  const std::string_view expanded = compiled.expanded_;
   // Values are short: upper-cased on the stack, and only a long one makes a string.
   char buffer[64];
   std::string long_value;
@@ -384,7 +471,7 @@ double DateTimeFromExpandedTemplate(std::string_view expanded, const platform::L
     long_value = UpperAscii(text);
     value = long_value;
   }
-  Reader reader(expanded, value, locale);
+  Reader reader(expanded, compiled.steps_, value, locale);
   if (use_current_date) {
     reader.year = now.year;
     reader.month = now.month;

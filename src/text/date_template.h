@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/locale_info.h"
 
@@ -36,6 +37,38 @@ double DateTimeFromTemplate(std::string_view tmpl, const platform::LocaleInfo& l
 double DateTimeFromExpandedTemplate(std::string_view expanded, const platform::LocaleInfo& locale,
                                     std::string_view text, bool use_current_date, bool use_current_time,
                                     const platform::LocalDateTime& now);
+
+// A template expanded for one locale and read into steps once, for reading many texts: what a change of the
+// settings makes, instead of reading the template again for every value. Reads exactly as
+// DateTimeFromTemplate does with the same template and locale. The locale data must outlive it (that of
+// LocaleDataForLcid lives as long as the process).
+class CompiledDateTemplate {
+ public:
+  struct Step;
+  CompiledDateTemplate();  // "" for no locale: only assigned over
+  CompiledDateTemplate(std::string_view tmpl, const platform::LocaleInfo& locale);
+  CompiledDateTemplate(const CompiledDateTemplate& other);
+  CompiledDateTemplate& operator=(const CompiledDateTemplate& other);
+  CompiledDateTemplate(CompiledDateTemplate&& other) noexcept;
+  CompiledDateTemplate& operator=(CompiledDateTemplate&& other) noexcept;
+  ~CompiledDateTemplate();
+
+  // Throws ConversionError with the reason text, as DateTimeFromTemplate.
+  double Read(std::string_view text, bool use_current_date, bool use_current_time,
+              const platform::LocalDateTime& now) const;
+  const std::string& expanded() const { return expanded_; }
+
+ private:
+  CompiledDateTemplate(std::string expanded, const platform::LocaleInfo* locale);
+  friend double DateTimeFromExpandedTemplate(std::string_view, const platform::LocaleInfo&, std::string_view,
+                                             bool, bool, const platform::LocalDateTime&);
+  friend double DateTimeFromCompiled(const CompiledDateTemplate&, std::string_view, bool, bool,
+                                     const platform::LocalDateTime&);
+
+  std::string expanded_;
+  std::vector<Step> steps_;
+  const platform::LocaleInfo* locale_ = nullptr;
+};
 
 // The first pass alone: the template upper-cased with C, DDDDD, DDDDDD, T and TT replaced by the
 // locale's pictures, up to the first character that starts no token.

@@ -65,23 +65,19 @@ std::optional<std::int64_t> ParseInt64Text(std::string_view text) {
 }
 
 std::optional<double> ParseFloatText(std::string_view text, char decimal_separator) {
-  // Check the syntax here and hand std::from_chars a plain "-123.45e6" it reads the same everywhere.
-  std::string plain;
-  plain.reserve(text.size());
+  // Check the syntax here, then hand std::from_chars the number where it stands ("123.45e6", after the sign):
+  // it reads that the same everywhere. Only a separator other than '.' makes a copy, to be rewritten.
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') plain.push_back('-');
-    ++i;
-  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t number_start = i;
   std::size_t digits = 0;
   bool separator = false;
   for (; i < text.size(); ++i) {
     if (IsDigit(text[i])) {
-      plain.push_back(text[i]);
       ++digits;
     } else if (text[i] == decimal_separator && !separator) {
-      plain.push_back('.');
       separator = true;
     } else {
       break;
@@ -89,32 +85,42 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   }
   if (digits == 0) return std::nullopt;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    plain.push_back('e');
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t exponent_digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++exponent_digits) plain.push_back(text[i]);
+    for (; i < text.size() && IsDigit(text[i]); ++i) ++exponent_digits;
     if (exponent_digits == 0) return std::nullopt;
   }
+  std::string_view number = text.substr(number_start, i - number_start);
   while (i < text.size() && text[i] == ' ') ++i;
   if (i != text.size()) return std::nullopt;
 
+  std::string rewritten;
+  if (separator && decimal_separator != '.') {
+    rewritten.assign(number);
+    for (char& c : rewritten) {
+      if (c == decimal_separator) {
+        c = '.';
+        break;
+      }
+    }
+    number = rewritten;
+  }
   double value = 0;
-  const char* first = plain.data();
-  const char* last = plain.data() + plain.size();
+  const char* first = number.data();
+  const char* last = number.data() + number.size();
   auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // from_chars reports underflow and overflow alike; tell them apart by the decimal exponent of the
     // first significant digit.
-    std::size_t p = plain[0] == '-' ? 1 : 0;
-    long long magnitude = 0;  // position of the first significant digit relative to the point
+    std::size_t p = 0;
     std::size_t integer_digits = 0;
     bool seen_point = false, seen_significant = false;
     long long fraction_zeros = 0;
-    for (; p < plain.size() && plain[p] != 'e'; ++p) {
-      if (plain[p] == '.') {
+    for (; p < number.size() && number[p] != 'e' && number[p] != 'E'; ++p) {
+      if (number[p] == '.') {
         seen_point = true;
-      } else if (!seen_significant && plain[p] == '0') {
+      } else if (!seen_significant && number[p] == '0') {
         if (seen_point) ++fraction_zeros;
       } else {
         seen_significant = true;
@@ -122,22 +128,23 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
       }
     }
     long long exponent = 0;
-    if (p < plain.size()) {
+    if (p < number.size()) {
       // Exponent digits beyond what a long long holds are clamped: the sign alone decides then.
-      std::string_view e(plain.data() + p + 1, plain.size() - p - 1);
-      bool exp_negative = !e.empty() && e[0] == '-';
+      std::string_view e = number.substr(p + 1);
+      const bool exp_negative = !e.empty() && e[0] == '-';
       if (!e.empty() && (e[0] == '-' || e[0] == '+')) e.remove_prefix(1);
       for (char c : e) {
         exponent = exponent > 100000000 ? exponent : exponent * 10 + (c - '0');
       }
       if (exp_negative) exponent = -exponent;
     }
-    magnitude = exponent + (integer_digits > 0 ? static_cast<long long>(integer_digits) : -fraction_zeros);
-    if (magnitude < 0) return plain[0] == '-' ? -0.0 : 0.0;
+    const long long magnitude =
+        exponent + (integer_digits > 0 ? static_cast<long long>(integer_digits) : -fraction_zeros);
+    if (magnitude < 0) return negative ? -0.0 : 0.0;
     return std::nullopt;
   }
   if (ec != std::errc() || end != last) return std::nullopt;
-  return value;
+  return negative ? -value : value;
 }
 
 }  // namespace quendra

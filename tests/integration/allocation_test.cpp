@@ -145,9 +145,9 @@ TEST_F(Allocations, AFewPerValue) {
   std::cout << "allocations: " << tally.allocations << " for " << tally.values << " values in " << tally.rows
             << " rows of " << tally.blocks << " blocks: " << per_value << " per value\n";
   RecordProperty("allocations_per_value", std::to_string(per_value));
-  // A row's copied items take one allocation together; what remains is made once per value read from the
-  // block (the item, its name and text) and once per block.
-  EXPECT_LE(per_value, 1.5);
+  // Items, their names and texts live in the rows' arena, whose room stays from packet to packet: what
+  // remains is made about once per block, never per value.
+  EXPECT_LE(per_value, 0.01);
 }
 
 TEST_F(Allocations, NoneForLongerTexts) {

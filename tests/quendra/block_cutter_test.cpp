@@ -63,6 +63,23 @@ TEST_F(Cutting, EveryChunkingOfAStreamGivesTheSameBlocks) {
   EXPECT_LE(client_.Stream.Size(), 5u);
 }
 
+// The end tag is sought on from where the last packet stopped: an end tag (or a false start of one) cut
+// into three packets at any two points is still found, and found only once.
+TEST_F(Cutting, ThreeChunksSplitAtEveryPairOfPoints) {
+  const std::string stream = "<Data><a>1</a></Dat></Data</Data><Data>\r\n<b/></Data>";
+  const std::vector<std::string> expected = {"<Data><a>1</a></Dat></Data</Data>", "<Data>\r\n<b/></Data>"};
+  for (std::size_t first = 0; first <= stream.size(); ++first) {
+    for (std::size_t second = first; second <= stream.size(); ++second) {
+      blocks_.clear();
+      client_.RestartUnderSigns(client_.SignsSerial + 1);
+      Feed(stream.substr(0, first));
+      Feed(stream.substr(first, second - first));
+      Feed(stream.substr(second));
+      ASSERT_EQ(blocks_, expected) << "split at " << first << " and " << second;
+    }
+  }
+}
+
 TEST_F(Cutting, AnOpenBlockTimesOutFromItsStartTag) {
   Feed("<Data><t>1</t>");
   g_ticks += 600;

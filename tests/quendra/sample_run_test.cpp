@@ -194,7 +194,8 @@ TEST(LastCutBlock, IsTheLastBlockAsCutWhateverTheDataPacketMapMakesOfIt) {
     const rules::NodeRuleTable rules;
     const TTextResources texts;
     const std::function<void(int, const std::string&)> log = [](int, const std::string&) {};
-    const ParserState state{cfg, signs, 1, rules, nullptr, texts, log};
+    const ConversionSnapshot conversion(cfg);
+    const ParserState state{cfg, conversion.settings(), signs, 1, rules, nullptr, texts, log};
     TSerialPortDM container(nullptr, 1, "Source", "Source");
     TPluginCallRec rec{};
     TCustomParserClient client(nullptr, rec);

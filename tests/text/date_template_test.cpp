@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "text/conversion_error.h"
 #include "text/ole_date.h"
@@ -116,6 +117,35 @@ TEST_P(DateTemplateTest, ReadsAsTheTemplateSays) {
       ADD_FAILURE() << "expected a failure, got " << value;
     } catch (const ConversionError& e) {
       EXPECT_EQ(std::string(e.what()), std::get<std::string>(c.expected));
+    }
+  }
+}
+
+// The same cases through a template compiled once, moved and copied about as settings holders do (a short
+// template lives inside the string object, so its steps must follow it), and read twice.
+TEST_P(DateTemplateTest, CompiledOnceReadsTheSame) {
+  const TemplateCase& c = GetParam();
+  const LocaleInfo locale = c.locale();
+  std::vector<CompiledDateTemplate> held;
+  held.emplace_back(c.tmpl, locale);
+  held.emplace_back(held[0]);
+  held.reserve(16);  // moves both
+  CompiledDateTemplate assigned;
+  assigned = held[1];
+  held.push_back(std::move(assigned));
+  for (const CompiledDateTemplate& compiled : held) {
+    for (int round = 0; round < 2; ++round) {
+      if (const double* expected = std::get_if<double>(&c.expected)) {
+        EXPECT_NEAR(compiled.Read(c.text, c.use_date, c.use_time, Now()), *expected, 1e-9)
+            << "template " << c.tmpl << " text " << c.text;
+      } else {
+        try {
+          const double value = compiled.Read(c.text, c.use_date, c.use_time, Now());
+          ADD_FAILURE() << "expected a failure, got " << value;
+        } catch (const ConversionError& e) {
+          EXPECT_EQ(std::string(e.what()), std::get<std::string>(c.expected));
+        }
+      }
     }
   }
 }

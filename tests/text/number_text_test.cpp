@@ -126,6 +126,9 @@ TEST(ParseFloatText, SyntaxAndRange) {
       {"1 000", std::nullopt},
       {"\t1", std::nullopt},
       {"1.5x", std::nullopt},
+      {"+.5e1", 5.0},
+      {"  123456789012345678901234.5  ", 123456789012345678901234.5},
+      {"-0.000000000000000000000000000000125", -1.25e-31},
   };
   for (const FloatCase& c : cases)
     EXPECT_EQ(ParseFloatText(c.text), c.expected) << "text: '" << c.text << "'";
@@ -134,6 +137,8 @@ TEST(ParseFloatText, SyntaxAndRange) {
 TEST(ParseFloatText, OtherDecimalSeparator) {
   EXPECT_EQ(ParseFloatText("3,5", ','), 3.5);
   EXPECT_EQ(ParseFloatText("3.5", ','), std::nullopt);
+  EXPECT_EQ(ParseFloatText(" -12,5e1 ", ','), -125.0);
+  EXPECT_EQ(ParseFloatText("1,2,3", ','), std::nullopt);
   std::optional<double> tiny_negative = ParseFloatText("-1e-999");
   ASSERT_TRUE(tiny_negative.has_value());
   EXPECT_EQ(*tiny_negative, 0.0);
