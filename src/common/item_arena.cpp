@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::size_t kAlign = 8;
 
-std::size_t aligned(std::size_t size) noexcept {
+std::size_t Aligned(std::size_t size) noexcept {
   return (size + kAlign - 1) & ~(kAlign - 1);
 }
 
@@ -48,7 +48,7 @@ void ItemArena::FreeChunk(Chunk* chunk) noexcept {
 }
 
 void* ItemArena::Allocate(std::size_t size) {
-  size = aligned(size);
+  size = Aligned(size);
   if (static_cast<std::size_t>(end_ - next_) >= size) {
     char* at = next_;
     next_ += size;

@@ -15,12 +15,12 @@ namespace quendra {
 namespace {
 
 // Types this class copies and clears itself: the plain ones and the two kinds of text.
-bool is_managed(uint16_t type) {
+bool IsManaged(uint16_t type) {
   return OleVariant::is_plain_type(type) || type == static_cast<uint16_t>(VarType::OleStr) ||
          type == static_cast<uint16_t>(VarType::AnsiString);
 }
 
-void copy_raw(QuendraVariant& target, const QuendraVariant& source) {
+void CopyRaw(QuendraVariant& target, const QuendraVariant& source) {
   switch (static_cast<VarType>(source.Type)) {
     case VarType::OleStr: {
       auto* text = reinterpret_cast<const char16_t*>(source.Value.OleString);
@@ -34,7 +34,7 @@ void copy_raw(QuendraVariant& target, const QuendraVariant& source) {
       target.Value.AnsiString = ansi::retain(source.Value.AnsiString);
       return;
     default:
-      if (is_managed(source.Type)) {
+      if (IsManaged(source.Type)) {
         target = source;
       } else if (!platform::variant_copy_foreign(&target, &source)) {
         target = QuendraVariant{};
@@ -43,13 +43,13 @@ void copy_raw(QuendraVariant& target, const QuendraVariant& source) {
 }
 
 template <typename T>
-std::string decimal(T value) {
+std::string Decimal(T value) {
   char buffer[32];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   return std::string(buffer, end);
 }
 
-std::optional<int64_t> parse_integer(std::string_view text) {
+std::optional<int64_t> ParseInteger(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -81,13 +81,13 @@ std::optional<int64_t> parse_integer(std::string_view text) {
 }  // namespace
 
 OleVariant::OleVariant(const OleVariant& other) : v_{} {
-  copy_raw(v_, other.v_);
+  CopyRaw(v_, other.v_);
 }
 
 OleVariant& OleVariant::operator=(const OleVariant& other) {
   if (this != &other) {
     QuendraVariant copy{};
-    copy_raw(copy, other.v_);
+    CopyRaw(copy, other.v_);
     clear();
     v_ = copy;
   }
@@ -103,7 +103,7 @@ void OleVariant::release() noexcept {
       ansi::release(v_.Value.AnsiString);
       break;
     default:
-      if (!is_managed(v_.Type)) platform::variant_clear_foreign(&v_);
+      if (!IsManaged(v_.Type)) platform::variant_clear_foreign(&v_);
   }
 }
 
@@ -216,7 +216,7 @@ OleVariant OleVariant::from_ansi_string(std::string_view text) {
 
 OleVariant OleVariant::copy_of(const QuendraVariant& raw) {
   OleVariant v;
-  copy_raw(v.v_, raw);
+  CopyRaw(v.v_, raw);
   return v;
 }
 
@@ -244,14 +244,14 @@ std::string OleVariant::to_ansi() const {
     case VarType::Bool:
       return v_.Value.Bool ? "True" : "False";
     case VarType::Single:
-      return decimal(v_.Value.Single);
+      return Decimal(v_.Value.Single);
     case VarType::Double:
     case VarType::Date:
-      return decimal(v_.Value.Double);
+      return Decimal(v_.Value.Double);
     case VarType::Currency:
-      return decimal(static_cast<double>(v_.Value.Int64) / 10000.0);
+      return Decimal(static_cast<double>(v_.Value.Int64) / 10000.0);
     default:
-      if (auto n = to_int64()) return decimal(*n);
+      if (auto n = to_int64()) return Decimal(*n);
       return {};
   }
 }
@@ -287,7 +287,7 @@ std::optional<int64_t> OleVariant::to_int64() const {
     }
     case VarType::OleStr:
     case VarType::AnsiString:
-      return parse_integer(to_ansi());
+      return ParseInteger(to_ansi());
     default:
       return std::nullopt;
   }

@@ -38,13 +38,13 @@ constexpr QuendraClassRec kArenaItemClass{QUENDRA_PARAMS_ITEM_CLASS, no_op, no_o
 
 // Items compare by LowerName, the name in the code page's lower case; the key is made the same way, so a name
 // always finds its own item, letters outside A..Z included.
-std::string lookup_key(std::string_view name) {
+std::string LookupKey(std::string_view name) {
   return platform::AnsiCodePage::System().ToLower(name);
 }
 
 // The code page's lower case of `name` as a counted string; the name's own string when lower-casing changes
 // nothing (counted strings are shared by reference, so the item then makes one string instead of two).
-QuendraAnsiStr make_lower_name(std::string_view name, QuendraAnsiStr made_name) {
+QuendraAnsiStr MakeLowerName(std::string_view name, QuendraAnsiStr made_name) {
   const auto& lower = platform::AnsiCodePage::System().lower_table();
   std::size_t i = 0;
   while (i < name.size() && lower[static_cast<unsigned char>(name[i])] == static_cast<unsigned char>(name[i]))
@@ -61,12 +61,12 @@ QuendraAnsiStr make_lower_name(std::string_view name, QuendraAnsiStr made_name) 
 // per row. Items this side adds to a host's list are plain blocks that the host may free.
 constexpr QuendraClassRec kOwnItemClass{QUENDRA_PARAMS_ITEM_CLASS, no_op, no_op};
 
-bool uses_arena(const QuendraClassRec* cls) {
+bool UsesArena(const QuendraClassRec* cls) {
   return cls == &kArenaParamsListClass || cls == &kArenaRowsListClass;
 }
 
-bool is_own_list(const QuendraClassRec* cls) {
-  return cls == &kParamsListClass || cls == &kRowsListClass || uses_arena(cls);
+bool IsOwnList(const QuendraClassRec* cls) {
+  return cls == &kParamsListClass || cls == &kRowsListClass || UsesArena(cls);
 }
 
 // In front of a list of an arena class: its own arena, or the list whose arena it uses.
@@ -76,7 +76,7 @@ struct alignas(8) ArenaLink {
 };
 constexpr std::size_t kArenaLinkSize = (sizeof(ArenaLink) + 15) & ~std::size_t{15};
 
-ArenaLink& link_of(const TzelParamsList* list) {
+ArenaLink& LinkOf(const TzelParamsList* list) {
   return *reinterpret_cast<ArenaLink*>(reinterpret_cast<char*>(const_cast<TzelParamsList*>(list)) -
                                        kArenaLinkSize);
 }
@@ -88,28 +88,28 @@ struct alignas(8) ArenaItemHeader {
 constexpr std::size_t kArenaSlotSize = sizeof(ArenaItemHeader) + sizeof(TzelParamsListItem);
 static_assert(kArenaSlotSize % 8 == 0);
 
-bool is_arena_item(const TzelParamsListItem* item) {
+bool IsArenaItem(const TzelParamsListItem* item) {
   return item->ClassRec == &kArenaItemClass;
 }
 
-ItemArena* arena_of_item(const TzelParamsListItem* item) {
+ItemArena* ArenaOfItem(const TzelParamsListItem* item) {
   return reinterpret_cast<const ArenaItemHeader*>(reinterpret_cast<const char*>(item) -
                                                   sizeof(ArenaItemHeader))
       ->arena;
 }
 
 // `count` zeroed items in one piece of the arena.
-TzelParamsListItem* arena_items(ItemArena& arena, std::size_t count) {
+TzelParamsListItem* ArenaItems(ItemArena& arena, std::size_t count) {
   auto* block = static_cast<char*>(arena.Allocate(count * kArenaSlotSize));
   return reinterpret_cast<TzelParamsListItem*>(block + sizeof(ArenaItemHeader));
 }
 
-TzelParamsListItem* slot_item(TzelParamsListItem* first, std::size_t index) {
+TzelParamsListItem* SlotItem(TzelParamsListItem* first, std::size_t index) {
   return reinterpret_cast<TzelParamsListItem*>(reinterpret_cast<char*>(first) + index * kArenaSlotSize);
 }
 
-// A fresh item at `item` (room from arena_items): empty value, no names.
-TzelParamsListItem* init_arena_item(TzelParamsListItem* item, ItemArena& arena) {
+// A fresh item at `item` (room from ArenaItems): empty value, no names.
+TzelParamsListItem* InitArenaItem(TzelParamsListItem* item, ItemArena& arena) {
   new (reinterpret_cast<char*>(item) - sizeof(ArenaItemHeader)) ArenaItemHeader{&arena};
   std::memset(static_cast<void*>(item), 0, sizeof(TzelParamsListItem));
   new (&item->Value) OleVariant();
@@ -118,13 +118,13 @@ TzelParamsListItem* init_arena_item(TzelParamsListItem* item, ItemArena& arena) 
   return item;
 }
 
-TzelParamsListItem* new_arena_item(ItemArena& arena) {
-  return init_arena_item(arena_items(arena, 1), arena);
+TzelParamsListItem* NewArenaItem(ItemArena& arena) {
+  return InitArenaItem(ArenaItems(arena, 1), arena);
 }
 
 // The bits of `value` as an arena item holds them: texts copied into the arena (8-bit text widened), values
 // the platform owns copied and kept until the arena's Reset. `value` keeps what it owns.
-QuendraVariant arena_bits(ItemArena& arena, const OleVariant& value) {
+QuendraVariant ArenaBits(ItemArena& arena, const OleVariant& value) {
   QuendraVariant bits = value.raw();
   if (value.is_plain()) return bits;
   switch (value.type()) {
@@ -152,7 +152,7 @@ QuendraVariant arena_bits(ItemArena& arena, const OleVariant& value) {
   }
 }
 
-void set_arena_value(TzelParamsListItem& item, const QuendraVariant& bits) {
+void SetArenaValue(TzelParamsListItem& item, const QuendraVariant& bits) {
   std::memcpy(static_cast<void*>(&item.Value), &bits, sizeof bits);
 }
 
@@ -174,19 +174,19 @@ struct alignas(8) ItemHeader {
 constexpr std::size_t kSlotSize = sizeof(ItemHeader) + sizeof(TzelParamsListItem);
 static_assert(sizeof(ItemHeader) % alignof(TzelParamsListItem) == 0);
 
-ItemHeader* header_of(TzelParamsListItem* item) {
+ItemHeader* HeaderOf(TzelParamsListItem* item) {
   return reinterpret_cast<ItemHeader*>(reinterpret_cast<char*>(item) - sizeof(ItemHeader));
 }
 
-void release_shared(SharedValue* shared) noexcept {
+void ReleaseShared(SharedValue* shared) noexcept {
   if (shared->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   shared->~SharedValue();
   platform::shared_free(shared);
 }
 
 // Lets go of the item's value: clears its own, or forgets the bits of a shared one.
-void drop_value(TzelParamsListItem* item) noexcept {
-  if (is_arena_item(item)) {
+void DropValue(TzelParamsListItem* item) noexcept {
+  if (IsArenaItem(item)) {
     // The arena keeps what the value refers to until its Reset.
     std::memset(static_cast<void*>(&item->Value), 0, sizeof(item->Value));
     return;
@@ -194,11 +194,11 @@ void drop_value(TzelParamsListItem* item) noexcept {
   if (item->ClassRec == &kOwnItemClass) {
     // Changing or freeing an item is a write to its list, which no other thread makes or reads at the
     // same time: a plain load will do.
-    std::atomic<SharedValue*>& slot = header_of(item)->shared;
+    std::atomic<SharedValue*>& slot = HeaderOf(item)->shared;
     if (SharedValue* shared = slot.load(std::memory_order_acquire)) {
       slot.store(nullptr, std::memory_order_relaxed);
       std::memset(static_cast<void*>(&item->Value), 0, sizeof(item->Value));
-      release_shared(shared);
+      ReleaseShared(shared);
       return;
     }
   }
@@ -207,8 +207,8 @@ void drop_value(TzelParamsListItem* item) noexcept {
 
 // The item's value as a shared one, with a reference taken for a copy. An item that still owns its value
 // hands the value's bits over to a new SharedValue that it references itself.
-SharedValue* share_value(TzelParamsListItem& item) {
-  ItemHeader* header = header_of(&item);
+SharedValue* ShareValue(TzelParamsListItem& item) {
+  ItemHeader* header = HeaderOf(&item);
   SharedValue* shared = header->shared.load(std::memory_order_acquire);
   if (!shared) {
     auto* made = static_cast<SharedValue*>(platform::shared_alloc(sizeof(SharedValue)));
@@ -220,7 +220,7 @@ SharedValue* share_value(TzelParamsListItem& item) {
     } else {
       // Another copy shared it first: this shell never owned the bits.
       std::memset(static_cast<void*>(&made->value), 0, sizeof(made->value));
-      release_shared(made);
+      ReleaseShared(made);
     }
   }
   shared->refs.fetch_add(1, std::memory_order_relaxed);
@@ -228,7 +228,7 @@ SharedValue* share_value(TzelParamsListItem& item) {
 }
 
 // A zeroed item with an empty value at `at`; `own` puts the header of an own list's item in front of it.
-TzelParamsListItem* init_item(char* at, bool own, ItemBlock* block) {
+TzelParamsListItem* InitItem(char* at, bool own, ItemBlock* block) {
   const std::size_t prefix = own ? sizeof(ItemHeader) : 0;
   std::memset(at, 0, prefix + sizeof(TzelParamsListItem));
   if (own) new (at) ItemHeader{nullptr, block};
@@ -239,12 +239,12 @@ TzelParamsListItem* init_item(char* at, bool own, ItemBlock* block) {
   return item;
 }
 
-TzelParamsListItem* alloc_item(bool own) {
+TzelParamsListItem* AllocItem(bool own) {
   const std::size_t size = (own ? sizeof(ItemHeader) : 0) + sizeof(TzelParamsListItem);
-  return init_item(static_cast<char*>(platform::shared_alloc(size)), own, nullptr);
+  return InitItem(static_cast<char*>(platform::shared_alloc(size)), own, nullptr);
 }
 
-void release_block(ItemBlock* block, int32_t count) noexcept {
+void ReleaseBlock(ItemBlock* block, int32_t count) noexcept {
   if (block->refs.fetch_sub(count, std::memory_order_acq_rel) == count) platform::shared_free(block);
 }
 
@@ -265,7 +265,7 @@ class BlockReleases {
     ++count_;
   }
   void flush() noexcept {
-    if (block_) release_block(block_, count_);
+    if (block_) ReleaseBlock(block_, count_);
     block_ = nullptr;
     count_ = 0;
   }
@@ -275,22 +275,22 @@ class BlockReleases {
   int32_t count_ = 0;
 };
 
-void free_item(TzelParamsListItem* item, BlockReleases* releases = nullptr) noexcept {
-  if (!item || is_arena_item(item)) return;  // an arena item goes with its arena
+void FreeItem(TzelParamsListItem* item, BlockReleases* releases = nullptr) noexcept {
+  if (!item || IsArenaItem(item)) return;  // an arena item goes with its arena
   ansi::release(item->Name);
   ansi::release(item->LowerName);
-  drop_value(item);
+  DropValue(item);
   item->Value.~OleVariant();
   if (item->ClassRec != &kOwnItemClass) {
     platform::shared_free(item);
-  } else if (ItemBlock* block = header_of(item)->block) {
+  } else if (ItemBlock* block = HeaderOf(item)->block) {
     if (releases) {
       releases->add(block);
     } else {
-      release_block(block, 1);
+      ReleaseBlock(block, 1);
     }
   } else {
-    platform::shared_free(header_of(item));
+    platform::shared_free(HeaderOf(item));
   }
 }
 
@@ -299,7 +299,7 @@ void free_item(TzelParamsListItem* item, BlockReleases* releases = nullptr) noex
 ItemSlab::ItemSlab(int32_t run) : run_(run > 0 ? run : 1) {}
 
 ItemSlab::~ItemSlab() {
-  if (next_ < count_) release_block(static_cast<ItemBlock*>(block_), count_ - next_);
+  if (next_ < count_) ReleaseBlock(static_cast<ItemBlock*>(block_), count_ - next_);
 }
 
 char* ItemSlab::next_slot() {
@@ -319,7 +319,7 @@ char* ItemSlab::next_slot() {
 
 TzelParamsListItem* ItemSlab::take() {
   char* at = next_slot();
-  return init_item(at, true, static_cast<ItemBlock*>(block_));
+  return InitItem(at, true, static_cast<ItemBlock*>(block_));
 }
 
 TzelParamsListItem* ItemSlab::take_copy_of(const TzelParamsListItem& source) {
@@ -332,39 +332,39 @@ TzelParamsListItem* ItemSlab::take_copy_of(const TzelParamsListItem& source) {
 
 namespace {
 
-TzelParamsListItem* new_item(bool own, std::string_view name, OleVariant&& value) {
-  TzelParamsListItem* item = alloc_item(own);
+TzelParamsListItem* NewItem(bool own, std::string_view name, OleVariant&& value) {
+  TzelParamsListItem* item = AllocItem(own);
   try {
     item->Value = std::move(value);
     item->Value.widen_ansi_text();
     item->Name = ansi::make(name);
-    item->LowerName = make_lower_name(name, item->Name);
+    item->LowerName = MakeLowerName(name, item->Name);
   } catch (...) {
-    free_item(item);
+    FreeItem(item);
     throw;
   }
   return item;
 }
 
 // A list of the other side keeps names only it counts: a constant string of this library is copied for it.
-QuendraAnsiStr name_for(QuendraAnsiStr name, bool own) {
+QuendraAnsiStr NameFor(QuendraAnsiStr name, bool own) {
   return own || !ansi::is_constant(name) ? ansi::retain(name) : ansi::make(ansi::view(name));
 }
 
 // `item` (a fresh own item) holds the value of `source` (an own item) by sharing it.
-void take_shared_value(TzelParamsListItem& item, TzelParamsListItem& source) {
-  SharedValue* shared = share_value(source);
-  header_of(&item)->shared.store(shared, std::memory_order_relaxed);
+void TakeSharedValue(TzelParamsListItem& item, TzelParamsListItem& source) {
+  SharedValue* shared = ShareValue(source);
+  HeaderOf(&item)->shared.store(shared, std::memory_order_relaxed);
   std::memcpy(static_cast<void*>(&item.Value), &shared->value, sizeof(item.Value));
 }
 
-bool is_shareable(const OleVariant& value) {
+bool IsShareable(const OleVariant& value) {
   return value.type() == VarType::OleStr && value.wide_view().size() > 0;
 }
 
 // A copy of an item this side made: its names are shared by reference; a text value is shared too when both
 // items belong to own lists, and copied otherwise.
-TzelParamsListItem* copy_own_item(TzelParamsListItem& source, bool own, ItemSlab* slots) {
+TzelParamsListItem* CopyOwnItem(TzelParamsListItem& source, bool own, ItemSlab* slots) {
   TzelParamsListItem* item = nullptr;
   if (slots && own && source.ClassRec == &kOwnItemClass) {
     // Between this side's own lists: the item's bits are copied whole, then its names counted once more.
@@ -374,13 +374,13 @@ TzelParamsListItem* copy_own_item(TzelParamsListItem& source, bool own, ItemSlab
     if (item->Value.is_plain()) return item;
     new (&item->Value) OleVariant();  // the source's value is not the copy's until it is shared or copied
   } else {
-    item = slots ? slots->take() : alloc_item(own);
+    item = slots ? slots->take() : AllocItem(own);
     try {
-      item->Name = name_for(source.Name, own);
+      item->Name = NameFor(source.Name, own);
       item->LowerName =
-          source.LowerName == source.Name ? ansi::retain(item->Name) : name_for(source.LowerName, own);
+          source.LowerName == source.Name ? ansi::retain(item->Name) : NameFor(source.LowerName, own);
     } catch (...) {
-      free_item(item);
+      FreeItem(item);
       throw;
     }
     if (source.Value.is_plain()) {
@@ -389,14 +389,14 @@ TzelParamsListItem* copy_own_item(TzelParamsListItem& source, bool own, ItemSlab
     }
   }
   try {
-    if (own && source.ClassRec == &kOwnItemClass && is_shareable(source.Value)) {
-      take_shared_value(*item, source);
+    if (own && source.ClassRec == &kOwnItemClass && IsShareable(source.Value)) {
+      TakeSharedValue(*item, source);
     } else {
       item->Value = source.Value;
       item->Value.widen_ansi_text();
     }
   } catch (...) {
-    free_item(item);
+    FreeItem(item);
     throw;
   }
   return item;
@@ -414,10 +414,10 @@ static_assert(kNewRow.size() == 9);
 
 // A name of `source` for an item of `arena`: process-wide constants and strings of the same arena are shared,
 // anything else is copied into the arena.
-QuendraAnsiStr arena_name(ItemArena& arena, const TzelParamsListItem& source, QuendraAnsiStr name) {
+QuendraAnsiStr ArenaName(ItemArena& arena, const TzelParamsListItem& source, QuendraAnsiStr name) {
   if (!name) return nullptr;
-  if (is_arena_item(&source)
-          ? arena_of_item(&source) == &arena
+  if (IsArenaItem(&source)
+          ? ArenaOfItem(&source) == &arena
           : (source.ClassRec == &kOwnItemClass || source.ClassRec == &kItemClass) && ansi::is_constant(name))
     return name;
   return arena.ConstantAnsiString(ansi::view(name));
@@ -425,7 +425,7 @@ QuendraAnsiStr arena_name(ItemArena& arena, const TzelParamsListItem& source, Qu
 
 // The code page's lower case of `name` as an arena string; `made` (the name's own string) when lower-casing
 // changes nothing.
-QuendraAnsiStr arena_lower_name(ItemArena& arena, std::string_view name, QuendraAnsiStr made) {
+QuendraAnsiStr ArenaLowerName(ItemArena& arena, std::string_view name, QuendraAnsiStr made) {
   const auto& lower = platform::AnsiCodePage::System().lower_table();
   std::size_t i = 0;
   while (i < name.size() && lower[static_cast<unsigned char>(name[i])] == static_cast<unsigned char>(name[i]))
@@ -436,27 +436,27 @@ QuendraAnsiStr arena_lower_name(ItemArena& arena, std::string_view name, Quendra
   return lowered;
 }
 
-// A copy of `source` made in `arena` at `item` (room from arena_items). An item of the same arena is copied
+// A copy of `source` made in `arena` at `item` (room from ArenaItems). An item of the same arena is copied
 // bit for bit: its names and value live there, or for ever, as long as the copy.
-TzelParamsListItem* copy_into_arena(ItemArena& arena, TzelParamsListItem* item,
-                                    const TzelParamsListItem& source) {
-  if (is_arena_item(&source) && arena_of_item(&source) == &arena) {
+TzelParamsListItem* CopyIntoArena(ItemArena& arena, TzelParamsListItem* item,
+                                  const TzelParamsListItem& source) {
+  if (IsArenaItem(&source) && ArenaOfItem(&source) == &arena) {
     new (reinterpret_cast<char*>(item) - sizeof(ArenaItemHeader)) ArenaItemHeader{&arena};
     std::memcpy(static_cast<void*>(item), &source, sizeof(TzelParamsListItem));
     return item;
   }
-  init_arena_item(item, arena);
-  item->Name = arena_name(arena, source, source.Name);
+  InitArenaItem(item, arena);
+  item->Name = ArenaName(arena, source, source.Name);
   const bool ours =
-      is_arena_item(&source) || source.ClassRec == &kOwnItemClass || source.ClassRec == &kItemClass;
+      IsArenaItem(&source) || source.ClassRec == &kOwnItemClass || source.ClassRec == &kItemClass;
   if (!ours) {
     // Another side's item may spell its lower-case name its own way: that one is made anew.
-    item->LowerName = arena_lower_name(arena, source.name(), item->Name);
+    item->LowerName = ArenaLowerName(arena, source.name(), item->Name);
   } else {
     item->LowerName =
-        source.LowerName == source.Name ? item->Name : arena_name(arena, source, source.LowerName);
+        source.LowerName == source.Name ? item->Name : ArenaName(arena, source, source.LowerName);
   }
-  set_arena_value(*item, arena_bits(arena, source.Value));
+  SetArenaValue(*item, ArenaBits(arena, source.Value));
   return item;
 }
 
@@ -487,8 +487,8 @@ TzelParamsList* TzelParamsList::create_with_arena() {
 }
 
 TzelParamsList* TzelParamsList::create_in_arena_of(TzelParamsList& lender) {
-  if (!uses_arena(lender.class_rec_)) throw std::logic_error("a list without an arena lends none");
-  TzelParamsList* owner = link_of(&lender).lender ? link_of(&lender).lender : &lender;
+  if (!UsesArena(lender.class_rec_)) throw std::logic_error("a list without an arena lends none");
+  TzelParamsList* owner = LinkOf(&lender).lender ? LinkOf(&lender).lender : &lender;
   return create_arena_list<TzelParamsList>(&kArenaParamsListClass, owner);
 }
 
@@ -499,15 +499,15 @@ TzelRowsParamsList* TzelRowsParamsList::create_with_arena() {
 }
 
 bool TzelParamsList::has_arena() const noexcept {
-  return uses_arena(class_rec_);
+  return UsesArena(class_rec_);
 }
 
 namespace {
 
 // The arena the items of `list` (a list of an arena class) live in.
-ItemArena& items_arena(const TzelParamsList* list) {
-  const ArenaLink& link = link_of(list);
-  return link.lender ? *link_of(link.lender).arena : *link.arena;
+ItemArena& ItemsArena(const TzelParamsList* list) {
+  const ArenaLink& link = LinkOf(list);
+  return link.lender ? *LinkOf(link.lender).arena : *link.arena;
 }
 
 }  // namespace
@@ -570,9 +570,9 @@ void TzelParamsList::destroy(TzelParamsList* list) noexcept {
   list->Clear();
   ansi::release(list->list_id_);
   list->list_id_ = nullptr;
-  if (uses_arena(list->class_rec_)) {
+  if (UsesArena(list->class_rec_)) {
     platform::shared_free(list->items_);
-    ArenaLink* link = &link_of(list);
+    ArenaLink* link = &LinkOf(list);
     link->~ArenaLink();
     platform::shared_free(link);
     return;
@@ -626,16 +626,16 @@ TzelParamsListItem* TzelParamsList::Add(std::string_view name, const OleVariant&
 TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& value) {
   if (TrimBlanks(name).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
-  if (uses_arena(class_rec_)) {
-    ItemArena& arena = items_arena(this);
-    TzelParamsListItem* item = new_arena_item(arena);
+  if (UsesArena(class_rec_)) {
+    ItemArena& arena = ItemsArena(this);
+    TzelParamsListItem* item = NewArenaItem(arena);
     item->Name = arena.ConstantAnsiString(name);
-    item->LowerName = arena_lower_name(arena, name, item->Name);
-    set_arena_value(*item, arena_bits(arena, value));
+    item->LowerName = ArenaLowerName(arena, name, item->Name);
+    SetArenaValue(*item, ArenaBits(arena, value));
     items_[count_++] = item;
     return item;
   }
-  TzelParamsListItem* item = new_item(is_own_list(class_rec_), name, std::move(value));
+  TzelParamsListItem* item = NewItem(IsOwnList(class_rec_), name, std::move(value));
   items_[count_++] = item;
   return item;
 }
@@ -643,24 +643,24 @@ TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& valu
 TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value, ItemSlab* room) {
   if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
-  if (uses_arena(class_rec_)) {
-    ItemArena& arena = items_arena(this);
-    TzelParamsListItem* item = new_arena_item(arena);
+  if (UsesArena(class_rec_)) {
+    ItemArena& arena = ItemsArena(this);
+    TzelParamsListItem* item = NewArenaItem(arena);
     item->Name = name.Name;  // names made once for the process
     item->LowerName = name.LowerName;
-    set_arena_value(*item, arena_bits(arena, value));
+    SetArenaValue(*item, ArenaBits(arena, value));
     items_[count_++] = item;
     return item;
   }
-  const bool own = is_own_list(class_rec_);
-  TzelParamsListItem* item = own && room ? room->take() : alloc_item(own);
+  const bool own = IsOwnList(class_rec_);
+  TzelParamsListItem* item = own && room ? room->take() : AllocItem(own);
   try {
     item->Value = std::move(value);
     item->Value.widen_ansi_text();
-    item->Name = name_for(name.Name, own);
-    item->LowerName = name.LowerName == name.Name ? ansi::retain(item->Name) : name_for(name.LowerName, own);
+    item->Name = NameFor(name.Name, own);
+    item->LowerName = name.LowerName == name.Name ? ansi::retain(item->Name) : NameFor(name.LowerName, own);
   } catch (...) {
-    free_item(item);
+    FreeItem(item);
     throw;
   }
   items_[count_++] = item;
@@ -668,44 +668,44 @@ TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value
 }
 
 TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParamsListItem& source) {
-  if (uses_arena(class_rec_) && is_arena_item(&source) && arena_of_item(&source) == &items_arena(this)) {
+  if (UsesArena(class_rec_) && IsArenaItem(&source) && ArenaOfItem(&source) == &ItemsArena(this)) {
     // Both items live in one arena: the text is shared by lifetime, not counted.
     if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
     if (count_ == capacity_) reserve(count_ + 1);
-    TzelParamsListItem* item = new_arena_item(items_arena(this));
+    TzelParamsListItem* item = NewArenaItem(ItemsArena(this));
     item->Name = name.Name;
     item->LowerName = name.LowerName;
-    set_arena_value(*item, source.Value.raw());
+    SetArenaValue(*item, source.Value.raw());
     items_[count_++] = item;
     return item;
   }
-  if (!is_own_list(class_rec_) || source.ClassRec != &kOwnItemClass || !is_shareable(source.Value))
+  if (!IsOwnList(class_rec_) || source.ClassRec != &kOwnItemClass || !IsShareable(source.Value))
     return Add(name, OleVariant(source.Value));
   if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
-  TzelParamsListItem* item = alloc_item(true);
+  TzelParamsListItem* item = AllocItem(true);
   item->Name = name.Name;
   item->LowerName = name.LowerName;
-  take_shared_value(*item, source);
+  TakeSharedValue(*item, source);
   items_[count_++] = item;
   return item;
 }
 
 TzelParamsListItem* TzelParamsList::Add(const ItemName& name, const ItemValue& value, ItemSlab* room) {
-  if (!uses_arena(class_rec_)) return Add(name, value.ToVariant(), room);
+  if (!UsesArena(class_rec_)) return Add(name, value.ToVariant(), room);
   if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
-  ItemArena& arena = items_arena(this);
-  TzelParamsListItem* item = new_arena_item(arena);
+  ItemArena& arena = ItemsArena(this);
+  TzelParamsListItem* item = NewArenaItem(arena);
   item->Name = name.Name;
   item->LowerName = name.LowerName;
   if (value.is_text) {
     QuendraVariant bits{};
     bits.Type = static_cast<uint16_t>(VarType::OleStr);
     bits.Value.OleString = reinterpret_cast<uint16_t*>(arena.WidenAnsiText(value.text));
-    set_arena_value(*item, bits);
+    SetArenaValue(*item, bits);
   } else {
-    set_arena_value(*item, value.plain);
+    SetArenaValue(*item, value.plain);
   }
   items_[count_++] = item;
   return item;
@@ -719,7 +719,7 @@ OleVariant ItemValue::ToVariant() const {
 int32_t TzelParamsList::IndexOfName(std::string_view name, int32_t first, int32_t last) const {
   check_magic();
   if (count_ <= 0) return -1;
-  const std::string key = lookup_key(name);
+  const std::string key = LookupKey(name);
   const bool within_row = last == -2;
   if (first < 0) first = 0;
   if (last < 0 || last >= count_) last = count_ - 1;
@@ -753,10 +753,10 @@ TzelParamsListItem* TzelParamsList::SetValue(std::string_view name, const OleVar
 
 TzelParamsListItem* TzelParamsList::add_copy(const TzelParamsListItem* item, ItemSlab* slots) {
   if (!item) return nullptr;
-  if (uses_arena(class_rec_)) {
+  if (UsesArena(class_rec_)) {
     if (count_ == capacity_) reserve(count_ + 1);
-    ItemArena& arena = items_arena(this);
-    TzelParamsListItem* copy = copy_into_arena(arena, arena_items(arena, 1), *item);
+    ItemArena& arena = ItemsArena(this);
+    TzelParamsListItem* copy = CopyIntoArena(arena, ArenaItems(arena, 1), *item);
     items_[count_++] = copy;
     return copy;
   }
@@ -766,7 +766,7 @@ TzelParamsListItem* TzelParamsList::add_copy(const TzelParamsListItem* item, Ite
   // This side's items got past Add's check of the name when they were made, and names never change.
   if (count_ == capacity_) reserve(count_ + 1);
   TzelParamsListItem* copy =
-      copy_own_item(*const_cast<TzelParamsListItem*>(item), is_own_list(class_rec_), slots);
+      CopyOwnItem(*const_cast<TzelParamsListItem*>(item), IsOwnList(class_rec_), slots);
   items_[count_++] = copy;
   return copy;
 }
@@ -790,7 +790,7 @@ bool TzelParamsList::append_items(const TzelParamsList* source, bool as_row, Ite
   const bool marker = as_row && !source->items_[n - 1]->is_row_marker();
   std::optional<ItemSlab> slab;
   // Slabs make items of this side's own lists; a host's list gets plain blocks it may free itself.
-  if (!is_own_list(class_rec_)) {
+  if (!IsOwnList(class_rec_)) {
     room = nullptr;
   } else if (!room) {
     room = &slab.emplace(n + (marker ? 1 : 0));
@@ -805,25 +805,25 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
   if (source.empty()) return false;
   const int32_t n = source.count_;
   first_taken = std::clamp(first_taken, 0, n);
-  if (uses_arena(class_rec_) && uses_arena(source.class_rec_) && &source != this &&
-      &items_arena(this) == &items_arena(&source)) {
+  if (UsesArena(class_rec_) && UsesArena(source.class_rec_) && &source != this &&
+      &ItemsArena(this) == &ItemsArena(&source)) {
     // One arena: the row's copies are made in one piece, bit for bit, and its own items change lists.
     if (n > INT32_MAX - count_ - 1) throw std::bad_alloc();
     reserve(count_ + n + 1);
-    ItemArena& arena = items_arena(this);
+    ItemArena& arena = ItemsArena(this);
     const bool marker = !source.items_[n - 1]->is_row_marker();
     const auto made = static_cast<std::size_t>(first_taken + (marker ? 1 : 0));
-    TzelParamsListItem* room_for = made ? arena_items(arena, made) : nullptr;
+    TzelParamsListItem* room_for = made ? ArenaItems(arena, made) : nullptr;
     for (int32_t i = 0; i < first_taken; ++i) {
-      TzelParamsListItem* slot = slot_item(room_for, static_cast<std::size_t>(i));
+      TzelParamsListItem* slot = SlotItem(room_for, static_cast<std::size_t>(i));
       const TzelParamsListItem* from = source.items_[i];
-      if (is_arena_item(from) && arena_of_item(from) == &arena) {
+      if (IsArenaItem(from) && ArenaOfItem(from) == &arena) {
         // The usual case, inline: header and item copied whole.
         std::memcpy(reinterpret_cast<char*>(slot) - sizeof(ArenaItemHeader),
                     reinterpret_cast<const char*>(from) - sizeof(ArenaItemHeader), kArenaSlotSize);
         items_[count_++] = slot;
       } else {
-        items_[count_++] = copy_into_arena(arena, slot, *from);
+        items_[count_++] = CopyIntoArena(arena, slot, *from);
       }
     }
     const auto taken = static_cast<std::size_t>(n - first_taken);
@@ -832,7 +832,7 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
     source.count_ = first_taken;
     if (marker) {
       TzelParamsListItem* item =
-          init_arena_item(slot_item(room_for, static_cast<std::size_t>(first_taken)), arena);
+          InitArenaItem(SlotItem(room_for, static_cast<std::size_t>(first_taken)), arena);
       item->Value = OleVariant::null();
       item->Name = const_cast<char*>(kNewRowName.text);
       item->LowerName = const_cast<char*>(kNewRowLowerName.text);
@@ -840,8 +840,8 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
     }
     return true;
   }
-  if (&source == this || !is_own_list(class_rec_) || !is_own_list(source.class_rec_) ||
-      uses_arena(class_rec_) || uses_arena(source.class_rec_)) {
+  if (&source == this || !IsOwnList(class_rec_) || !IsOwnList(source.class_rec_) || UsesArena(class_rec_) ||
+      UsesArena(source.class_rec_)) {
     append_items(&source, true, &room);
     while (source.count_ > first_taken) source.Delete(source.count_ - 1);
     return true;
@@ -861,25 +861,25 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
 bool TzelParamsList::TakeItems(TzelParamsList& source) {
   source.check_magic();
   if (source.empty() || &source == this) return false;
-  if (uses_arena(class_rec_) || uses_arena(source.class_rec_)) {
-    const bool both = uses_arena(class_rec_) && uses_arena(source.class_rec_);
-    if (both && count_ == 0 && !link_of(this).lender && !link_of(&source).lender) {
+  if (UsesArena(class_rec_) || UsesArena(source.class_rec_)) {
+    const bool both = UsesArena(class_rec_) && UsesArena(source.class_rec_);
+    if (both && count_ == 0 && !LinkOf(this).lender && !LinkOf(&source).lender) {
       // The items, their array and their arena change hands together; this list's spare array and arena go
       // to the source for its next items.
       std::swap(items_, source.items_);
       std::swap(capacity_, source.capacity_);
-      std::swap(link_of(this).arena, link_of(&source).arena);
+      std::swap(LinkOf(this).arena, LinkOf(&source).arena);
       count_ = source.count_;
       source.count_ = 0;
       return true;
     }
-    if (!both || &items_arena(this) != &items_arena(&source)) {
+    if (!both || &ItemsArena(this) != &ItemsArena(&source)) {
       AppendList(&source);
       source.Clear();
       return true;
     }
     // One arena: the pointers move below.
-  } else if (is_own_list(class_rec_) != is_own_list(source.class_rec_)) {
+  } else if (IsOwnList(class_rec_) != IsOwnList(source.class_rec_)) {
     // Items change hands only between lists of the same side.
     AppendList(&source);
     source.Clear();
@@ -906,9 +906,9 @@ void TzelParamsList::AddNewRow() {
 
 void TzelParamsList::add_row_marker(ItemSlab* slots) {
   if (count_ == capacity_) reserve(count_ + 1);
-  TzelParamsListItem* item = uses_arena(class_rec_) ? new_arena_item(items_arena(this))
-                             : slots                ? slots->take()
-                                                    : alloc_item(is_own_list(class_rec_));
+  TzelParamsListItem* item = UsesArena(class_rec_) ? NewArenaItem(ItemsArena(this))
+                             : slots               ? slots->take()
+                                                   : AllocItem(IsOwnList(class_rec_));
   item->Value = OleVariant::null();
   item->Name = const_cast<char*>(kNewRowName.text);
   item->LowerName = const_cast<char*>(kNewRowLowerName.text);
@@ -919,25 +919,25 @@ void TzelParamsList::Delete(int32_t index) noexcept {
   if (index < 0 || index >= count_) return;
   TzelParamsListItem* item = items_[index];
   items_[index] = nullptr;
-  free_item(item);
+  FreeItem(item);
   std::memmove(items_ + index, items_ + index + 1,
                static_cast<std::size_t>(count_ - index - 1) * sizeof(*items_));
   --count_;
 }
 
 void TzelParamsList::Clear() noexcept {
-  if (uses_arena(class_rec_)) {
+  if (UsesArena(class_rec_)) {
     // The items go with the arena, at once; the array keeps its room for the next packet. A list using a
     // lender's arena only forgets its items.
     count_ = 0;
-    if (ArenaLink& link = link_of(this); !link.lender) link.arena->Reset();
+    if (ArenaLink& link = LinkOf(this); !link.lender) link.arena->Reset();
     return;
   }
   BlockReleases releases;
   for (int32_t i = 0; i < count_; ++i) {
     TzelParamsListItem* item = items_[i];
     items_[i] = nullptr;
-    free_item(item, &releases);
+    FreeItem(item, &releases);
   }
   releases.flush();
   platform::shared_free(items_);
@@ -947,12 +947,12 @@ void TzelParamsList::Clear() noexcept {
 }
 
 void TzelParamsListItem::SetItemValue(const OleVariant& value) {
-  if (is_arena_item(this)) {
-    set_arena_value(*this, arena_bits(*arena_of_item(this), value));
+  if (IsArenaItem(this)) {
+    SetArenaValue(*this, ArenaBits(*ArenaOfItem(this), value));
     return;
   }
   OleVariant copy(value);  // `value` may be this item's own
-  drop_value(this);
+  DropValue(this);
   Value = std::move(copy);
 }
 

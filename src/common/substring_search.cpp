@@ -12,13 +12,13 @@ namespace quendra {
 
 namespace {
 
-bool matches(const char* at, std::string_view needle) noexcept {
+bool Matches(const char* at, std::string_view needle) noexcept {
   return std::memcmp(at, needle.data(), needle.size()) == 0;
 }
 
 // Bytes every tag has: probing a needle's own letters instead tells far more places apart ("</Data>" is
 // probed at 'D' and 'a', not at '<' and '>', which every short end tag has too).
-bool is_markup(char c) noexcept {
+bool IsMarkup(char c) noexcept {
   return c == '<' || c == '>' || c == '/' || c == ' ' || c == '=' || c == '"' || c == '\'';
 }
 
@@ -28,12 +28,12 @@ struct Probes {
   std::size_t last;
 };
 
-Probes probes_of(std::string_view needle) noexcept {
+Probes ProbesOf(std::string_view needle) noexcept {
   std::size_t first = 0;
-  while (first < needle.size() && is_markup(needle[first])) ++first;
+  while (first < needle.size() && IsMarkup(needle[first])) ++first;
   if (first == needle.size()) return {0, needle.size() - 1};
   std::size_t last = needle.size() - 1;
-  while (last > first && is_markup(needle[last])) --last;
+  while (last > first && IsMarkup(needle[last])) --last;
   return {first, last};
 }
 
@@ -41,7 +41,7 @@ Probes probes_of(std::string_view needle) noexcept {
 constexpr std::size_t kStep = 16;
 
 // Candidates among the `kStep` positions from `at`: bit k set when both probed bytes match there.
-inline unsigned candidates(const char* at, Probes p, __m128i first, __m128i last) noexcept {
+inline unsigned CandidateBits(const char* at, Probes p, __m128i first, __m128i last) noexcept {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + p.first));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + p.last));
   return static_cast<unsigned>(
@@ -52,14 +52,14 @@ constexpr std::size_t kStep = 8;
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kLows = 0x7f7f7f7f7f7f7f7full;
 
-inline std::uint64_t load_word(const char* p) noexcept {
+inline std::uint64_t LoadWord(const char* p) noexcept {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
 }
 // High bit set in exactly the bytes of `word` equal to the byte broadcast in `pattern` (exact per byte: no
 // carry crosses from one byte into the next).
-inline std::uint64_t equal_bytes(std::uint64_t word, std::uint64_t pattern) noexcept {
+inline std::uint64_t EqualBytes(std::uint64_t word, std::uint64_t pattern) noexcept {
   const std::uint64_t x = word ^ pattern;
   return ~(((x & kLows) + kLows) | x | kLows);
 }
@@ -77,7 +77,7 @@ std::size_t FindSubstring(std::string_view haystack, std::string_view needle, st
     const void* hit = std::memchr(text + from, needle[0], size - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text) : std::string_view::npos;
   }
-  const Probes p = probes_of(needle);
+  const Probes p = ProbesOf(needle);
   const std::size_t end = size - (n - 1);  // one past the last position a match may start at
   std::size_t at = from;
   if (std::endian::native == std::endian::little) {
@@ -86,20 +86,20 @@ std::size_t FindSubstring(std::string_view haystack, std::string_view needle, st
     const __m128i first = _mm_set1_epi8(needle[p.first]);
     const __m128i last = _mm_set1_epi8(needle[p.last]);
     for (; at + kStep <= end; at += kStep) {
-      for (unsigned hits = candidates(text + at, p, first, last); hits != 0; hits &= hits - 1) {
+      for (unsigned hits = CandidateBits(text + at, p, first, last); hits != 0; hits &= hits - 1) {
         const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
-        if (matches(text + k, needle)) return k;
+        if (Matches(text + k, needle)) return k;
       }
     }
 #else
     const std::uint64_t first = kOnes * static_cast<unsigned char>(needle[p.first]);
     const std::uint64_t last = kOnes * static_cast<unsigned char>(needle[p.last]);
     for (; at + kStep <= end; at += kStep) {
-      std::uint64_t hits = equal_bytes(load_word(text + at + p.first), first) &
-                           equal_bytes(load_word(text + at + p.last), last);
+      std::uint64_t hits =
+          EqualBytes(LoadWord(text + at + p.first), first) & EqualBytes(LoadWord(text + at + p.last), last);
       for (; hits != 0; hits &= hits - 1) {
         const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-        if (matches(text + k, needle)) return k;
+        if (Matches(text + k, needle)) return k;
       }
     }
 #endif
@@ -107,7 +107,7 @@ std::size_t FindSubstring(std::string_view haystack, std::string_view needle, st
   // The last positions, fewer than one step.
   for (; at < end; ++at) {
     if (text[at + p.first] == needle[p.first] && text[at + p.last] == needle[p.last] &&
-        matches(text + at, needle))
+        Matches(text + at, needle))
       return at;
   }
   return std::string_view::npos;

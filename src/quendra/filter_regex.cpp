@@ -17,7 +17,7 @@ namespace {
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
 
-std::string engine_error(int code, const char* stage, std::string_view detail = {}) {
+std::string EngineError(int code, const char* stage, std::string_view detail = {}) {
   std::array<PCRE2_UCHAR, 256> message{};
   const int length = pcre2_get_error_message(code, message.data(), message.size());
   std::string text = "PCRE2 error " + std::to_string(code) + " (" + stage + "): ";
@@ -34,7 +34,7 @@ constexpr std::string_view kStartCallout = "(?C)";
 
 // Start-of-pattern options ("(*UTF)", "(*LIMIT_MATCH=100)", ...) must stay first: the length of those at
 // the front of `pattern`. Backtracking verbs such as "(*FAIL)" are part of the pattern proper.
-std::size_t leading_options(std::string_view pattern) {
+std::size_t LeadingOptions(std::string_view pattern) {
   static constexpr std::string_view kVerbs[] = {"ACCEPT", "FAIL", "F", "COMMIT", "PRUNE", "SKIP", "THEN"};
   std::size_t at = 0;
   while (pattern.substr(at, 2) == "(*") {
@@ -53,7 +53,7 @@ std::size_t leading_options(std::string_view pattern) {
   return at;
 }
 
-bool is_limit(int code) {
+bool IsLimit(int code) {
   return code == PCRE2_ERROR_MATCHLIMIT || code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_HEAPLIMIT ||
          code == PCRE2_ERROR_JIT_STACKLIMIT;
 }
@@ -119,7 +119,7 @@ struct FilterRegex::Impl {
 FilterRegex::FilterRegex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
   // The start callout goes after the pattern's own start options; callouts do not hide a leading "^" or
   // literal from the engine's start-of-match optimisations.
-  const std::size_t insert_at = leading_options(pattern);
+  const std::size_t insert_at = LeadingOptions(pattern);
   std::string source;
   source.reserve(pattern.size() + kStartCallout.size());
   source.append(pattern.substr(0, insert_at)).append(kStartCallout).append(pattern.substr(insert_at));
@@ -134,7 +134,7 @@ FilterRegex::FilterRegex(std::string_view pattern) : impl_(std::make_unique<Impl
   pcre2_compile_context_free(compile);
   if (!impl_->code) {
     if (error_offset > insert_at) error_offset -= std::min(error_offset - insert_at, kStartCallout.size());
-    error_text_ = engine_error(error_code, "compile", " at offset " + std::to_string(error_offset));
+    error_text_ = EngineError(error_code, "compile", " at offset " + std::to_string(error_offset));
     return;
   }
   // The JIT is an acceleration only: where it is missing or refuses the pattern the interpreter matches.
@@ -168,8 +168,8 @@ RegexSearchResult FilterRegex::Search(std::string_view text, RegexSearchContext&
   if (rc >= 0) return RegexSearchResult::Found;
   if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return RegexSearchResult::NotFound;
   search.error_text =
-      search.timed_out ? "Search stopped (match): time limit exceeded" : engine_error(rc, "match");
-  return is_limit(rc) ? RegexSearchResult::LimitHit : RegexSearchResult::Failed;
+      search.timed_out ? "Search stopped (match): time limit exceeded" : EngineError(rc, "match");
+  return IsLimit(rc) ? RegexSearchResult::LimitHit : RegexSearchResult::Failed;
 }
 
 }  // namespace quendra

@@ -17,7 +17,7 @@ const platform::AnsiCodePage& code_page() {
 
 // Splits at CR LF, CR or LF.
 template <typename Fn>
-void for_each_line(std::string_view text, Fn&& fn) {
+void ForEachLine(std::string_view text, Fn&& fn) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
@@ -27,11 +27,11 @@ void for_each_line(std::string_view text, Fn&& fn) {
   }
 }
 
-int32_t integer_or_minus_one(std::string_view field) {
+int32_t IntegerOrMinusOne(std::string_view field) {
   return ParseInt32Text(field).value_or(-1);
 }
 
-std::optional<TParserItem> read_rule(std::string_view line) {
+std::optional<TParserItem> ReadRule(std::string_view line) {
   // "||" ends a field; a lone "|" belongs to the field.
   std::string_view fields[4];
   std::size_t count = 0;
@@ -44,12 +44,12 @@ std::optional<TParserItem> read_rule(std::string_view line) {
   if (count < 4 || fields[0].empty()) return std::nullopt;
   TParserItem rule;
   rule.Name = code_page().ToLower(fields[0]);
-  const int32_t kind = integer_or_minus_one(fields[1]);
+  const int32_t kind = IntegerOrMinusOne(fields[1]);
   rule.Kind = kind == 1 || kind == 2 ? static_cast<RuleKind>(kind) : RuleKind::All;
-  const int32_t action = integer_or_minus_one(fields[2]);
+  const int32_t action = IntegerOrMinusOne(fields[2]);
   if (action != 0 && action != 1) return std::nullopt;
   rule.Action = static_cast<RuleAction>(action);
-  const int32_t code = integer_or_minus_one(fields[3]);
+  const int32_t code = IntegerOrMinusOne(fields[3]);
   rule.DataType =
       code >= 0 && code <= kDataCurrency ? static_cast<TParamDataType>(code) : DataTypeByName(fields[3]);
   return rule;
@@ -59,8 +59,8 @@ std::optional<TParserItem> read_rule(std::string_view line) {
 
 std::vector<TParserItem> ReadNodeRules(std::string_view xmls_hint) {
   std::vector<TParserItem> rules;
-  for_each_line(xmls_hint, [&](std::string_view line) {
-    if (auto rule = read_rule(line)) rules.push_back(std::move(*rule));
+  ForEachLine(xmls_hint, [&](std::string_view line) {
+    if (auto rule = ReadRule(line)) rules.push_back(std::move(*rule));
   });
   return rules;
 }
@@ -181,11 +181,11 @@ WalkNameCache::Entry WalkNameCache::Find(const NodeRuleTable& rules, const WalkO
 
 namespace {
 
-std::optional<TParamDataType> type_of(const TParserItem* rule) {
+std::optional<TParamDataType> TypeOf(const TParserItem* rule) {
   return rule ? std::optional<TParamDataType>(rule->DataType) : std::nullopt;
 }
 
-void truncate(TzelParamsList& list, int32_t count) {
+void Truncate(TzelParamsList& list, int32_t count) {
   while (list.Count() > count) list.Delete(list.Count() - 1);
 }
 
@@ -193,9 +193,9 @@ void truncate(TzelParamsList& list, int32_t count) {
 
 namespace {
 
-// The walk, with `store(current, entry, element_name, own_name, text)` converting a value and adding it.
+// The Walk, with `store(current, entry, element_name, own_name, text)` converting a value and adding it.
 template <typename Store>
-std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
+std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
                  const NodeRuleTable& rules, const WalkOptions& options, WalkNameCache* names,
                  int32_t max_values, Store&& store) {
   // An explicit stack instead of recursion: one frame per open element, with the count of values `current`
@@ -223,7 +223,7 @@ std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
       Frame& frame = stack.back();
       const auto children = frame.element->Children();
       if (frame.next_child == children.size()) {
-        truncate(current, frame.mark);
+        Truncate(current, frame.mark);
         stack.pop_back();
         continue;
       }
@@ -253,12 +253,12 @@ std::size_t walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
         rows.AppendRowTaking(current, mark, slab);
         ++rows_made;
       }
-      truncate(current, mark);
+      Truncate(current, mark);
       // Every leaf repeats the values of all its ancestors: a small block can ask for millions of values.
       if (rows.Count() - rows_start > max_values) throw TooManyValues();
     }
   } catch (...) {
-    truncate(current, start);
+    Truncate(current, start);
     throw;
   }
   return rows_made;
@@ -270,10 +270,10 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
                         const NodeRuleTable& rules, const WalkOptions& options, const ValueFormatter& format,
                         WalkNameCache* names, int32_t max_values) {
   std::string name;  // reused for every value's name
-  return walk(element, current, rows, rules, options, names, max_values,
+  return Walk(element, current, rows, rules, options, names, max_values,
               [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
                   std::string_view text, ItemSlab& slab) {
-                OleVariant value = format(type_of(entry.rule), text);
+                OleVariant value = format(TypeOf(entry.rule), text);
                 if (entry.value_name) {
                   current.Add(*entry.value_name, std::move(value), &slab);
                 } else {
@@ -286,10 +286,10 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
                         const NodeRuleTable& rules, const WalkOptions& options, ItemValueFormatter& format,
                         WalkNameCache* names, int32_t max_values) {
   std::string name;  // reused for every value's name
-  return walk(element, current, rows, rules, options, names, max_values,
+  return Walk(element, current, rows, rules, options, names, max_values,
               [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
                   std::string_view text, ItemSlab& slab) {
-                const ItemValue value = format.Format(type_of(entry.rule), text);
+                const ItemValue value = format.Format(TypeOf(entry.rule), text);
                 if (entry.value_name) {
                   current.Add(*entry.value_name, value, &slab);
                 } else {

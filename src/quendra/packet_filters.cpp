@@ -19,16 +19,16 @@ namespace {
 
 // Integer fields read as the options dialog writes them; anything unreadable is -1. The row keeps a byte:
 // values beyond it saturate, so 257 stays a value that never holds rather than wrapping to 1 "Contains".
-int32_t integer_field(std::string_view field) {
+int32_t IntegerField(std::string_view field) {
   return ParseInt32Text(field).value_or(-1);
 }
 
-uint8_t to_byte(int32_t value) {
+uint8_t ToByte(int32_t value) {
   return static_cast<uint8_t>(std::min<int32_t>(value, 255));
 }
 
 // A stored row writes "|" inside a field as "[7C]", since "||" separates fields.
-std::string unescape_bars(std::string_view field) {
+std::string UnescapeBars(std::string_view field) {
   std::string text;
   text.reserve(field.size());
   for (std::size_t at = 0;;) {
@@ -40,28 +40,28 @@ std::string unescape_bars(std::string_view field) {
   }
 }
 
-std::optional<TFilterItem> read_filter(std::string_view line) {
+std::optional<TFilterItem> ReadFilter(std::string_view line) {
   // Fields after the fourth are ignored; a missing one is empty.
   std::array<std::string, 4> fields;
   for (std::string& field : fields) {
     const std::size_t bar = line.find("||");
-    field = TrimBlanks(unescape_bars(line.substr(0, bar)));
+    field = TrimBlanks(UnescapeBars(line.substr(0, bar)));
     if (bar == std::string_view::npos) break;
     line.remove_prefix(bar + 2);
   }
   // Read in field order, stopping at the first invalid one.
-  const int32_t situation = integer_field(fields[0]);
+  const int32_t situation = IntegerField(fields[0]);
   if (situation < 1) return std::nullopt;  // 0 is "Disabled"
-  const int32_t match_type = integer_field(fields[1]);
+  const int32_t match_type = IntegerField(fields[1]);
   if (match_type < 0) return std::nullopt;
   if (fields[2].empty()) return std::nullopt;
-  const int32_t action = integer_field(fields[3]);
+  const int32_t action = IntegerField(fields[3]);
   if (action < 0) return std::nullopt;
-  return TFilterItem{to_byte(situation), to_byte(match_type), to_byte(action), std::move(fields[2])};
+  return TFilterItem{ToByte(situation), ToByte(match_type), ToByte(action), std::move(fields[2])};
 }
 
 // The reason quoted in the log: the engine's text after its first "): ", trimmed.
-std::string_view engine_reason(std::string_view error_text) {
+std::string_view EngineReason(std::string_view error_text) {
   const std::size_t at = error_text.find("): ");
   return at == std::string_view::npos ? std::string_view() : TrimBlanks(error_text.substr(at + 3));
 }
@@ -157,7 +157,7 @@ bool TPacketFilters::AcceptBlock(std::string_view text, const TTextResources& te
         // A bad expression fails the same way on every block: one line tells the user, a line per block
         // would bury the rest of the log.
         if (!found && result != RegexSearchResult::NotFound && !compiled->reported.exchange(true))
-          messages.push_back(FormatText(texts.ErrBadRegExp, {item.Expression, engine_reason(reason)}));
+          messages.push_back(FormatText(texts.ErrBadRegExp, {item.Expression, EngineReason(reason)}));
       }
       bool holds = false;
       if (item.Situation == static_cast<uint8_t>(FilterSituation::Contains)) holds = found;
@@ -182,7 +182,7 @@ std::vector<TFilterItem> TPacketFilters::Items() const {
 std::vector<TFilterItem> ReadPacketFilters(std::string_view filters_hint) {
   std::vector<TFilterItem> items;
   for (const std::string& line : TThreadStringList::SplitLines(filters_hint)) {
-    if (auto item = read_filter(line)) items.push_back(std::move(*item));
+    if (auto item = ReadFilter(line)) items.push_back(std::move(*item));
   }
   return items;
 }

@@ -27,13 +27,13 @@ constexpr std::string_view kTooManyValues =
 
 constexpr std::string_view kPacketFailed = "The received data could not be processed (%s)";
 
-bool is_identity(const TzelTranslationTable* table) {
+bool KeepsEveryByte(const TzelTranslationTable* table) {
   return !table || table->IsIdentity();
 }
 
 // Appends `text` through the map; without a map, or with one that keeps every byte, unchanged.
-void append_translated(const TzelTranslationTable* table, std::string_view text, std::string& out) {
-  if (is_identity(table)) {
+void AppendTranslated(const TzelTranslationTable* table, std::string_view text, std::string& out) {
+  if (KeepsEveryByte(table)) {
     out.append(text);
   } else {
     out.append(table->Translate(text));
@@ -187,16 +187,16 @@ void ProcessBlock(const ParserState& state, TSerialPortDM& container, TCustomPar
   const TzelTranslationTable* map = state.Cfg.TranslationTable(TDataSourceCfg::kDataPacketTable).get();
   std::string& text = client.BlockText;
   text.clear();
-  if (is_identity(map)) {
+  if (KeepsEveryByte(map)) {
     // The block as cut: kept as it is, so the options dialog can offer the last one as a sample.
     client.CutBlock.clear();
   } else {
     // Translating copies the block anyway; the copy as cut costs no more.
     client.CutBlock.assign(client.StartSign).append(body).append(client.EndSign);
   }
-  append_translated(map, client.StartSign, text);
-  append_translated(map, body, text);
-  append_translated(map, client.EndSign, text);
+  AppendTranslated(map, client.StartSign, text);
+  AppendTranslated(map, body, text);
+  AppendTranslated(map, client.EndSign, text);
   if (state.Filters && !state.Filters->AcceptBlock(text, state.Texts, state.Log)) {
     ++client.Counters.BlocksFiltered;
     return;
@@ -216,7 +216,8 @@ void RunPacket(const ParserState& state, TSerialPortDM& container, TCustomParser
   if (client.SignsSerial != state.SignsSerial) client.RestartUnderSigns(state.SignsSerial);
   const auto raw_map = state.Cfg.TranslationTable(TDataSourceCfg::kRawDataTable);
   const BlockCutter cutter(state.Signs, static_cast<uint32_t>(std::max(0.0, state.Cfg.spSignTimeout_Value)));
-  if (cutter.Append(client, is_identity(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk))))
+  if (cutter.Append(client,
+                    KeepsEveryByte(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk))))
     state.Log(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
   client.ResultText.clear();
   cutter.Cut(client, [&](std::string_view body) { ProcessBlock(state, container, client, body); });
