@@ -221,14 +221,7 @@ OleVariant FormatParamValue(const ValueConversionContext& context, std::optional
 }
 
 ConversionSnapshot::ConversionSnapshot(const TDataSourceCfg& cfg) {
-  settings_.LeftTrim_Checked = cfg.LeftTrim_Checked;
-  settings_.RightTrim_Checked = cfg.RightTrim_Checked;
-  settings_.FmtDate_Text = cfg.FmtDate_Text;
-  settings_.FmtTime_Text = cfg.FmtTime_Text;
-  settings_.FmtDateTime_Text = cfg.FmtDateTime_Text;
-  settings_.chkUseNowDate_Checked = cfg.chkUseNowDate_Checked;
-  settings_.chkUseNowTime_Checked = cfg.chkUseNowTime_Checked;
-  settings_.spLocaleID_Value = cfg.spLocaleID_Value;
+  static_cast<TSettingValues&>(settings_) = cfg;
   string_map_ = cfg.TranslationTable(TDataSourceCfg::kStringVariablesTable);
   settings_.StringVariablesMap = string_map_.get();
   // Locale data lives as long as the process.

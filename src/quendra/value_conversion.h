@@ -25,16 +25,9 @@ namespace quendra {
 
 class TTextResources;
 
-// The settings of the configuration object that the conversion reads, under their property names.
-struct ValueConversionSettings {
-  bool LeftTrim_Checked = false;
-  bool RightTrim_Checked = false;
-  std::string FmtDate_Text = "DD.MM.YYYY";
-  std::string FmtTime_Text = "HH\":\"NN\":\"SS";
-  std::string FmtDateTime_Text = "DD.MM.YYYY HH\":\"NN\":\"SS";
-  bool chkUseNowDate_Checked = false;
-  bool chkUseNowTime_Checked = false;
-  double spLocaleID_Value = 1033;
+// The configuration's setting values that the conversion reads (trimming, templates, locale), and what is
+// made from them once.
+struct ValueConversionSettings : TSettingValues {
   // The "String variables" map; nullptr leaves texts unchanged. Borrowed: it must outlive the call.
   const TzelTranslationTable* StringVariablesMap = nullptr;
   // The locale data of spLocaleID_Value when the caller has looked it up already (for a whole block, say);

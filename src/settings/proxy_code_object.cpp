@@ -10,11 +10,13 @@ namespace {
 
 using T = TProxyCodeObject;
 
-template <class Member>
-TSettingRow Row(std::string path, std::string key, Member T::*member, bool short_list = false) {
+// `member` may be one of TSettingValues: the binding reaches it through the configuration object.
+template <class Member, class Owner>
+TSettingRow Row(std::string path, std::string key, Member Owner::*member, bool short_list = false) {
   std::string name = path;
   std::replace(name.begin(), name.end(), '.', '_');
-  return {std::move(path), std::move(key), short_list, binding::Field(std::move(name), member)};
+  return {std::move(path), std::move(key), short_list,
+          binding::Field<T, Member>(std::move(name), static_cast<Member T::*>(member))};
 }
 
 std::vector<PropertyInfo> PropertiesOf(const std::vector<TSettingRow>& rows) {

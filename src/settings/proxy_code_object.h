@@ -28,18 +28,9 @@ struct TSettingRow {
   PropertyInfo Property;
 };
 
-// Every persisted setting of the parser. A member's initialiser is the setting's default, for the
-// configuration and the dialog alike; its row in Settings() gives the rest. The three translation map
-// lists are read-only properties: loading replaces their lines, never the lists.
-class TProxyCodeObject : public TProxyCodeCustomObject {
- public:
-  static const TClassInfo& StaticClass();
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }
-
-  // The settings in stored order: the settings map, the property table and the dialog's defaults all
-  // come from here.
-  static const std::vector<TSettingRow>& Settings();
-
+// The value of every persisted setting but the translation maps, each member's initialiser its default: a
+// plain copyable whole, so a snapshot of the settings is one assignment.
+struct TSettingValues {
   // Bounds of the options dialog in screen pixels.
   int Left = 465;
   int Top = 277;
@@ -70,13 +61,27 @@ class TProxyCodeObject : public TProxyCodeCustomObject {
   bool chkExpAttr_Checked = true;
   bool chkAddNodeName_Checked = false;
   bool chkNameUpper_Checked = false;
+  // Translation map (0 data packet, 1 string variables, 2 RAW data) and character last shown in the dialog.
+  int comboTransDirection_Tag = 0;
+  int comboChar_Tag = 0;
+};
+
+// Every persisted setting of the parser: the values and the three translation maps, with a row each in
+// Settings(). A new setting is a member with its default (in TSettingValues) and a row. The translation map
+// lists are read-only properties: loading replaces their lines, never the lists.
+class TProxyCodeObject : public TProxyCodeCustomObject, public TSettingValues {
+ public:
+  static const TClassInfo& StaticClass();
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  // The settings in stored order: the settings map, the property table and the dialog's defaults all
+  // come from here.
+  static const std::vector<TSettingRow>& Settings();
+
   // Lines of the data-packet, string-variables and RAW-data translation maps.
   TStringList MapTransl0_Strings;
   TStringList MapTransl1_Strings;
   TStringList MapTransl2_Strings;
-  // Translation map (0 data packet, 1 string variables, 2 RAW data) and character last shown in the dialog.
-  int comboTransDirection_Tag = 0;
-  int comboChar_Tag = 0;
 };
 
 }  // namespace quendra
