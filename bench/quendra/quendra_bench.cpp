@@ -180,17 +180,8 @@ class Caller {
 
   // Returns the number of rows the call produced.
   int64_t Process(int32_t client, std::string_view chunk) {
-    QuendraCallRec rec = Host::library().record(host_.handle_, params_.get());
-    rec.DataSourceID = source_;
-    std::memset(rec.DataSourceName, 0, sizeof rec.DataSourceName);
-    std::memcpy(rec.DataSourceName, name_.data(), std::min(name_.size(), sizeof rec.DataSourceName));
-    rec.ClientID = client;
-    rec.DataType = QUENDRA_DT_TEXT;
-    rec.Data = const_cast<char*>(chunk.data());
-    rec.DataSize = static_cast<int32_t>(chunk.size());
-    Host::library().api().ProcessData(&rec);
-    if (rec.ResultType != QUENDRA_DT_PARAMS_LIST || !rec.ResultValue || !count_rows_) return 0;
-    const TzelParamsList* rows = TzelParamsList::from(reinterpret_cast<QuendraParamsList*>(rec.ResultValue));
+    const TzelParamsList* rows = ProcessRows(client, chunk);
+    if (!rows || !count_rows_) return 0;
     int64_t count = 0;
     for (int32_t i = 0; i < rows->Count(); ++i) count += rows->GetItem(i)->is_row_marker() ? 1 : 0;
     return count;

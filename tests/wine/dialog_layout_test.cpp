@@ -20,6 +20,7 @@
 
 #include "dialog/win32/gdi_handles.h"
 #include "dialog_driver.h"
+#include "driven_dialog.h"
 #include "host_session.h"
 #include "plugin_library.h"
 
@@ -371,14 +372,8 @@ TEST(DialogLayoutTest, NoTextIsCutAndTheThirdColumnsStretchInEveryLanguage) {
     // Afresh for each language: closing stores the bounds, and each language starts at its own least size.
     std::ofstream(ini, std::ios::binary | std::ios::trunc) << SampleSettings();
     Look look;
-    std::thread inspector([&] { InspectDialog(c.language, c.shots, look); });
-    ParamsPtr params(TzelParamsList::create());
-    params->Add("INI-FILE", OleVariant::from_ansi_as_wide(ini));
-    params->Add("LANGUAGE", OleVariant::from_ansi_as_wide(c.language));
-    QuendraCallRec rec = library.record(1, params.get());
-    library.api().ShowOptionsDialog(&rec);
-    inspector.join();
-    library.drain_log(1);
+    ShowOptionsDriven(
+        library, ini, [&] { InspectDialog(c.language, c.shots, look); }, c.language);
 
     ASSERT_TRUE(look.found) << "the dialog window was not found";
     EXPECT_TRUE(look.clipped.empty()) << "texts that do not fit:" << Lines(look.clipped);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "driven_dialog.h"
 #include "host_session.h"
 #include "plugin_library.h"
 
@@ -163,13 +164,7 @@ TEST(DialogWindowTest, TheTestPageRunsTheSampleWithARuleNotYetSaved) {
               first_block + "<{[::]}>");
 
     TestRun run;
-    std::thread driver([&] { TryRuleOnTheSample(ini, run); });
-    ParamsPtr params(TzelParamsList::create());
-    params->Add("INI-FILE", OleVariant::from_ansi_as_wide(ini));
-    QuendraCallRec rec = library.record(1, params.get());
-    library.api().ShowOptionsDialog(&rec);
-    driver.join();
-    library.drain_log(1);
+    const auto result = ShowOptionsDriven(library, ini, [&] { TryRuleOnTheSample(ini, run); });
 
     ASSERT_TRUE(run.found) << "the dialog window was not found";
     // A multi-line field breaks lines at CR LF: a lone LF shows as one.
@@ -200,7 +195,7 @@ TEST(DialogWindowTest, TheTestPageRunsTheSampleWithARuleNotYetSaved) {
     for (const auto& line : run.lines) EXPECT_NE(line[1], "Station.site") << "row " << line[0];
     // Running wrote nothing; OK then stored the rule.
     EXPECT_EQ(run.ini_after_run, settings);
-    EXPECT_EQ(rec.ResultValue, 1);
+    EXPECT_EQ(result, 1);
     EXPECT_NE(ReadFile(ini).find("unit||2||0||0%0d%0asite||2||0||0%0d%0a"), std::string::npos)
         << ReadFile(ini);
   }
@@ -229,19 +224,13 @@ TEST(DialogWindowTest, EditsReachTheStoreAndTheSiblingInstanceReloads) {
     EXPECT_EQ(std::string(two.process(block, 0).text), "");
 
     Drive drive;
-    std::thread driver([&] { DriveDialog(drive); });
     // As a host does, the call names the settings file; without it the module would use the registry.
-    ParamsPtr params(TzelParamsList::create());
-    params->Add("INI-FILE", OleVariant::from_ansi_as_wide(ini));
-    QuendraCallRec rec = library.record(1, params.get());
-    library.api().ShowOptionsDialog(&rec);
-    driver.join();
-    library.drain_log(1);
+    const auto result = ShowOptionsDriven(library, ini, [&] { DriveDialog(drive); });
 
     ASSERT_TRUE(drive.found) << "the dialog window was not found";
     EXPECT_EQ(drive.title_on_page_1, "XML nodes");
     EXPECT_EQ(drive.editor_class, "Edit");
-    EXPECT_EQ(rec.ResultValue, 1);
+    EXPECT_EQ(result, 1);
     const std::string stored = ReadFile(ini);
     EXPECT_NE(stored.find("\r\nStart string=Wine\r\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("\r\nXMLs=Temp||1||1||8%0d%0a\r\n"), std::string::npos) << stored;
