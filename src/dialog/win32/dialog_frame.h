@@ -18,7 +18,7 @@
 #include "dialog/win32/native_controls.h"
 #include "dialog/win32/native_text_measure.h"
 #include "dialog/win32/page_view.h"
-#include "dialog/win32/unique_handle.h"
+#include "dialog/win32/window_handles.h"
 
 namespace quendra::dialog_view {
 

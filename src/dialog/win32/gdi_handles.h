@@ -1,10 +1,10 @@
 // Owners for the GDI objects the dialog view borrows: each gives its object back, however the code that
-// used it ends. (The objects it makes are UniqueFont and UniqueMemoryDc, in unique_handle.h.)
+// used it ends. (The objects it makes are UniqueFont and UniqueMemoryDc, in window_handles.h.)
 #pragma once
 
 #include <windows.h>
 
-#include "dialog/win32/unique_handle.h"
+#include "dialog/win32/window_handles.h"
 
 namespace quendra {
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/win32/unique_handle.h"
+
 namespace quendra::platform {
 
 namespace {
@@ -22,26 +24,24 @@ bool IsMissing(DWORD error) {
 // Throws FileError unless `path` names a file on disk or nothing at all. Opened for its attributes only
 // (no sharing conflict, no data touched), so a device, a pipe or a folder is known by what it is.
 void CheckTarget(const std::string& path) {
-  const HANDLE file =
-      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) {
     if (IsMissing(GetLastError())) return;
     throw FileError(ErrorText("Cannot look at", path));
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+  const bool regular = GetFileType(file.get()) == FILE_TYPE_DISK &&
+                       GetFileInformationByHandle(file.get(), &info) &&
                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  CloseHandle(file);
   if (!regular) throw FileError(path + " is not a regular file");
 }
 
 bool ProcessHasEnded(unsigned long id) {
-  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id)));
   if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // denied access means it runs
-  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  CloseHandle(process);
-  return ended;
+  return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
 }
 
 // Removes the temporary files of `path` that saves of ended processes left beside it. The process must
@@ -52,16 +52,15 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = path.substr(folder.size());
   WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((path + ".tmp*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const UniqueFind search(FindFirstFileA((path + ".tmp*").c_str(), &found));
+  if (!search) return;
   const unsigned long self = GetCurrentProcessId();
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const auto owner = detail::temporary_file_owner(found.cFileName, name, true);
     if (!owner || *owner == self || !ProcessHasEnded(*owner)) continue;
     DeleteFileA((folder + found.cFileName).c_str());  // Best effort: a file that stays is only space.
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
 }
 
 }  // namespace
@@ -73,21 +72,16 @@ std::FILE* detail::open_regular_file(const std::string& path) {
   fault_before_opening(path);
   // Sharing as the C runtime's fopen: others may read and write, and the file cannot be replaced while
   // it is read. What was opened is checked, not the path: a device or pipe is never read.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     if (IsMissing(GetLastError())) return nullptr;
     throw FileError(ErrorText("Cannot open", path));
   }
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    throw FileError(path + " is not a regular file");
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(file);
-    throw FileError("Cannot open " + path);
-  }
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) throw FileError(path + " is not a regular file");
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
+  if (fd < 0) throw FileError("Cannot open " + path);
+  file.release();  // the descriptor owns it now
   std::FILE* stream = _fdopen(fd, "rb");
   if (!stream) {
     _close(fd);  // closes the handle too
@@ -117,13 +111,14 @@ void write_file_atomically(const std::string& path, std::string_view data) {
   CheckTarget(path);
   RemoveLeftoverTemporaries(path);
   const std::string temp = detail::temporary_file_name(path, GetCurrentProcessId(), counter.fetch_add(1));
-  HANDLE file = INVALID_HANDLE_VALUE;
+  UniqueFile file;
   if (detail::fault_refuses_create()) {
     SetLastError(ERROR_WRITE_PROTECT);
   } else {
-    file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.reset(
+        CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  if (file == INVALID_HANDLE_VALUE) throw FileError(ErrorText("Cannot create", temp));
+  if (!file) throw FileError(ErrorText("Cannot create", temp));
   bool ok = true;
   const char* p = data.data();
   std::size_t left = data.size();
@@ -136,13 +131,13 @@ void write_file_atomically(const std::string& path, std::string_view data) {
       break;
     }
     DWORD written = 0;
-    ok = WriteFile(file, p, chunk, &written, nullptr) != 0 && written == chunk;
+    ok = WriteFile(file.get(), p, chunk, &written, nullptr) != 0 && written == chunk;
     p += chunk;
     left -= chunk;
   }
-  if (ok) ok = FlushFileBuffers(file) != 0;
+  if (ok) ok = FlushFileBuffers(file.get()) != 0;
   const std::string failure = ok ? std::string() : ErrorText("Cannot write", temp);
-  CloseHandle(file);
+  file.reset();  // closed before it is deleted or moved
   if (!ok) {
     DeleteFileA(temp.c_str());
     throw FileError(failure);
