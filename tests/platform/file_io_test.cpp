@@ -22,6 +22,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "ends_by_itself.h"
 #endif
 
 namespace quendra::platform {
@@ -243,23 +245,6 @@ TEST_F(FileIoTest, ALinkToARegularFileIsWrittenThrough) {
   EXPECT_EQ(ReadFile(file), "new");
   EXPECT_EQ(read_whole_file(link), "new");
   EXPECT_EQ(Names(), (std::set<std::string>{"link.ini", "real.ini"}));
-}
-
-// Runs `work` on a thread of its own. When it has not ended by itself after a generous bound, it waits
-// on the FIFO at `fifo`: a writer opening and closing the other end lets it end. True when it ended by
-// itself.
-bool EndsByItself(const std::function<void()>& work, const std::string& fifo) {
-  std::future<void> done = std::async(std::launch::async, work);
-  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
-    done.get();
-    return true;
-  }
-  while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  }
-  done.get();
-  return false;
 }
 
 // Another process puts a FIFO where the file was, between the look at the path and the open: the read

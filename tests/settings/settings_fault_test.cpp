@@ -19,6 +19,8 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "../platform/ends_by_itself.h"
 #endif
 
 #include "platform/file_io.h"
@@ -360,22 +362,6 @@ TEST_F(SettingsFaultTest, ASaveNeverReplacesWhatIsNotARegularFile) {
         << c.what;
   }
   for (const std::string& name : FilesInFolder()) ADD_FAILURE() << "left behind: " << name;
-}
-
-// Runs `work` on a thread of its own. When it has not ended by itself after a generous bound, it waits on
-// the FIFO at `fifo`: a writer opening and closing the other end lets it end. True when it ended by itself.
-bool EndsByItself(const std::function<void()>& work, const std::string& fifo) {
-  std::future<void> done = std::async(std::launch::async, work);
-  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
-    done.get();
-    return true;
-  }
-  while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  }
-  done.get();
-  return false;
 }
 
 // The settings file is replaced by a FIFO after the store looked at it and before it opened it: neither a
