@@ -156,6 +156,9 @@ void SetArenaValue(TzelParamsListItem& item, const QuendraVariant& bits) {
   std::memcpy(static_cast<void*>(&item.Value), &bits, sizeof bits);
 }
 
+// A row marker's value, read from constant memory rather than made on the stack for each row.
+constexpr QuendraVariant kNullBits{static_cast<uint16_t>(VarType::Null), 0, 0, 0, {}};
+
 // A value whose bits several items hold; the last item to let go clears it.
 struct SharedValue {
   std::atomic<int32_t> refs;
@@ -833,7 +836,7 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
     if (marker) {
       TzelParamsListItem* item =
           InitArenaItem(SlotItem(room_for, static_cast<std::size_t>(first_taken)), arena);
-      item->Value = OleVariant::null();
+      SetArenaValue(*item, kNullBits);
       item->Name = const_cast<char*>(kNewRowName.text);
       item->LowerName = const_cast<char*>(kNewRowLowerName.text);
       items_[count_++] = item;

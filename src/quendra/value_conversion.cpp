@@ -1,7 +1,13 @@
 #include "quendra/value_conversion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "base/ascii_text.h"
 #include "quendra/text_resources.h"
@@ -39,24 +45,33 @@ QuendraVariant Plain(const OleVariant& value) {
   return value.raw();  // numbers, dates and booleans own nothing
 }
 
-// The hot types made in place, without an OleVariant in between.
-QuendraVariant PlainDouble(VarType type, double value) {
-  QuendraVariant v{};
-  v.Type = static_cast<uint16_t>(type);
-  v.Value.Double = value;
-  return v;
+// The hot results are written into `out` word by word: building a variant on the stack and copying it whole
+// stalls on every value (a wide read of narrow writes just made).
+void SetPlainBits(ItemValue& out, VarType type, uint64_t bits) noexcept {
+  const uint64_t head = static_cast<uint16_t>(type);  // the type, its reserved words zero
+  static_assert(sizeof out.plain == 2 * sizeof(uint64_t));
+#ifdef __SSE2__
+  // One store, so the list's copy of the variant reads it back at once.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.plain),
+                   _mm_set_epi64x(static_cast<long long>(bits), static_cast<long long>(head)));
+#else
+  std::memcpy(static_cast<void*>(&out.plain), &head, sizeof head);
+  std::memcpy(reinterpret_cast<char*>(&out.plain) + sizeof head, &bits, sizeof bits);
+#endif
+  out.is_text = false;
 }
-QuendraVariant PlainInt64(int64_t value) {
-  QuendraVariant v{};
-  v.Type = static_cast<uint16_t>(VarType::Int64);
-  v.Value.Int64 = value;
-  return v;
+void SetDouble(ItemValue& out, VarType type, double value) noexcept {
+  SetPlainBits(out, type, std::bit_cast<uint64_t>(value));
 }
-QuendraVariant PlainInt32(int32_t value) {
-  QuendraVariant v{};
-  v.Type = static_cast<uint16_t>(VarType::Int32);
-  v.Value.Int32 = value;
-  return v;
+void SetInt64(ItemValue& out, int64_t value) noexcept {
+  SetPlainBits(out, VarType::Int64, static_cast<uint64_t>(value));
+}
+void SetInt32(ItemValue& out, int32_t value) noexcept {
+  SetPlainBits(out, VarType::Int32, static_cast<uint32_t>(value));
+}
+void SetText(ItemValue& out, std::string_view text) noexcept {
+  out.text = text;
+  out.is_text = true;
 }
 
 QuendraVariant ConvertBoolean(std::string_view copy) {
@@ -69,7 +84,7 @@ QuendraVariant ConvertBoolean(std::string_view copy) {
 }
 
 // Read in place; only a text with a comma is copied (into `scratch`) to have its marks rewritten.
-QuendraVariant ConvertFloat(std::string_view text, std::string& scratch) {
+double ConvertFloat(std::string_view text, std::string& scratch) {
   if (text.find(',') != std::string_view::npos) {
     scratch.assign(text);
     for (char& c : scratch) {
@@ -79,7 +94,7 @@ QuendraVariant ConvertFloat(std::string_view text, std::string& scratch) {
   }
   std::optional<double> value = ParseFloatText(text, kDecimalSeparator);
   if (!value) throw ConversionError(Quoted(text, "floating point"));
-  return PlainDouble(VarType::Double, *value);
+  return *value;
 }
 
 // The module's log may be missing in a test, and a failing log must not make the conversion fail.
@@ -90,11 +105,11 @@ void Log(const ValueConversionContext& context, const std::string& message) noex
   }
 }
 
-template <typename Parse, typename Make>
-QuendraVariant ConvertInteger(std::string_view copy, Parse parse, Make make) {
+template <typename Parse>
+auto ConvertInteger(std::string_view copy, Parse parse) {
   auto value = parse(copy);
   if (!value) throw ConversionError(Quoted(copy, "integer"));
-  return make(*value);
+  return *value;
 }
 
 // 0 date, 1 time, 2 date and time: the order of Templates.
@@ -126,7 +141,7 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
         }
         if (settings.LeftTrim_Checked) view = TrimLeftBlanks(view);
         if (settings.RightTrim_Checked) view = TrimRightBlanks(view);
-        out = ItemValue::Text(view);
+        SetText(out, view);
         return true;
       }
       case kDataBoolean:
@@ -134,7 +149,7 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
         out = {ConvertBoolean(text), {}, false};
         return true;
       case kDataFloat:
-        out = {ConvertFloat(TrimBlanks(text), scratch), {}, false};
+        SetDouble(out, VarType::Double, ConvertFloat(TrimBlanks(text), scratch));
         return true;
       case kDataSmallint:
       case kDataWord:
@@ -143,10 +158,10 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
       case kDataByte:
       case kDataShortint:
         // Every width reads as a signed 32-bit value; the declared width is not enforced.
-        out = {ConvertInteger(TrimBlanks(text), ParseInt32Text, PlainInt32), {}, false};
+        SetInt32(out, ConvertInteger(TrimBlanks(text), ParseInt32Text));
         return true;
       case kDataInt64:
-        out = {ConvertInteger(TrimBlanks(text), ParseInt64Text, PlainInt64), {}, false};
+        SetInt64(out, ConvertInteger(TrimBlanks(text), ParseInt64Text));
         return true;
       case kDataDate:
       case kDataTime:
@@ -169,7 +184,7 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
             value = DateTimeFromTemplate(tmpl, locale, trimmed, settings.chkUseNowDate_Checked,
                                          settings.chkUseNowTime_Checked, now);
           }
-          out = {PlainDouble(VarType::Date, value), {}, false};
+          SetDouble(out, VarType::Date, value);
           return true;
         } catch (const ConversionError& e) {
           // The value as read (trimmed) and the template as configured, not their upper-cased forms.
@@ -178,7 +193,7 @@ bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
         }
       }
       default:  // Memo, Bytes, Blob, Currency and unknown types: the text as it is
-        out = ItemValue::Text(text);
+        SetText(out, text);
         return true;
     }
   } catch (const std::exception& e) {
@@ -205,13 +220,15 @@ bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType d
 
 ItemValue ConvertParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
                             std::string_view text, std::string& scratch) {
+  // One result object on every path, made in the caller's place: a copy of it would stall (see SetPlainBits).
   ItemValue result;
   try {
     if (data_type && TryConvert(context, *data_type, text, scratch, result)) return result;
   } catch (...) {
     // Out of memory while logging a failure: the value still goes out, as its text.
   }
-  return ItemValue::Text(text);
+  SetText(result, text);  // a text value reads only `text`
+  return result;
 }
 
 OleVariant FormatParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,

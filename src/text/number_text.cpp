@@ -43,6 +43,13 @@ std::optional<Signed> ParseIntegerText(std::string_view text) {
   }
   // The magnitude may reach max + 1 only for a negative value.
   const Unsigned limit = static_cast<Unsigned>(std::numeric_limits<Signed>::max()) + (negative ? 1u : 0u);
+  if (text.size() - i <= static_cast<std::size_t>(std::numeric_limits<Signed>::digits10)) {
+    // Too few digits to overflow: no check per digit.
+    for (; i < text.size(); ++i) {
+      if (!IsDigit(text[i])) return std::nullopt;
+      value = static_cast<Unsigned>(value * 10 + static_cast<Unsigned>(text[i] - '0'));
+    }
+  }
   for (; i < text.size(); ++i) {
     if (!IsDigit(text[i])) return std::nullopt;
     Unsigned digit = static_cast<Unsigned>(text[i] - '0');
@@ -73,10 +80,14 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t number_start = i;
   std::size_t digits = 0;
+  std::size_t fraction_digits = 0;
+  uint64_t mantissa = 0;  // of the first 19 digits: exact while digits <= 19
   bool separator = false;
   for (; i < text.size(); ++i) {
     if (IsDigit(text[i])) {
+      if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
       ++digits;
+      fraction_digits += separator;
     } else if (text[i] == decimal_separator && !separator) {
       separator = true;
     } else {
@@ -84,6 +95,14 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
     }
   }
   if (digits == 0) return std::nullopt;
+  if (i == text.size() && digits <= 15 && fraction_digits <= 22) {
+    // Both the digits and the power of ten are exact doubles, so one correctly rounded division gives the
+    // same double from_chars would: the common short decimal needs nothing more.
+    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+    return negative ? -value : value;
+  }
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -81,6 +82,10 @@ TEST(ParseInt64Text, DecimalHexSignsAndFailures) {
       {"$FFFFFFFFFFFFFFFF", -1},
       {"0x8000000000000000", std::numeric_limits<std::int64_t>::min()},
       {"$10000000000000000", std::nullopt},
+      {"999999999999999999", 999999999999999999LL},
+      {"-999999999999999999", -999999999999999999LL},
+      {"99999999999999999x", std::nullopt},
+      {"00000000000000000000000000042", 42},
       {"  +42", 42},
       {"", std::nullopt},
       {"4x", std::nullopt},
@@ -132,6 +137,38 @@ TEST(ParseFloatText, SyntaxAndRange) {
   };
   for (const FloatCase& c : cases)
     EXPECT_EQ(ParseFloatText(c.text), c.expected) << "text: '" << c.text << "'";
+}
+
+// Short decimals are read without from_chars; they must give the very double it gives, last bit included.
+TEST(ParseFloatText, ShortDecimalsRoundLikeFromChars) {
+  const FloatCase cases[] = {
+      {"0.3", 0.3},
+      {"2.675", 2.675},
+      {"-125.93", -125.93},
+      {"764.090710", 764.09071},
+      {"123456789012345", 123456789012345.0},
+      {"12345678901234.5", 12345678901234.5},
+      {"0.0000000000000000000001", 1e-22},
+      {"0.00000000000000000000001", 1e-23},
+      {"9007199254740993", 9007199254740992.0},
+      {"1234567890123456789", 1234567890123456789.0},
+  };
+  for (const FloatCase& c : cases)
+    EXPECT_EQ(ParseFloatText(c.text), c.expected) << "text: '" << c.text << "'";
+  EXPECT_TRUE(std::signbit(*ParseFloatText("-0.0")));
+
+  // A sweep of digit counts and separator places against from_chars.
+  uint64_t state = 20261213;
+  for (int n = 0; n < 20000; ++n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const int digits = 1 + static_cast<int>((state >> 33) % 17);
+    std::string text = std::to_string(state >> 1).substr(0, static_cast<std::size_t>(digits));
+    const std::size_t point = (state >> 20) % (text.size() + 1);
+    text.insert(point, 1, '.');
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    EXPECT_EQ(ParseFloatText(text), expected) << "text: '" << text << "'";
+  }
 }
 
 TEST(ParseFloatText, OtherDecimalSeparator) {
