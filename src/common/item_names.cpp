@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "base/ascii_text.h"
 #include "common/ansi_string.h"
 #include "common/name_map.h"
 #include "platform/ansi_codepage.h"
@@ -57,7 +58,7 @@ NameTable& Table() {
 }  // namespace
 
 const ItemName* InternItemName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNameLength) return nullptr;
+  if (TrimBlanks(name).empty() || name.size() > kMaxNameLength) return nullptr;
   return Table().Find(name);
 }
 

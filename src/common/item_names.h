@@ -17,9 +17,10 @@ struct ItemName {
   QuendraAnsiStr LowerName;
 };
 
-// The process-wide entry for `name`, made on first use. Null when the name is empty, too long to be worth
-// keeping, or the table is full (names come from received data, so it is bounded): the caller then makes
-// counted strings for its item as usual. Any thread may call it.
+// The process-wide entry for `name`, made on first use. Null when the name is blank (lists take no item by
+// such a name, so they need not check an interned one), too long to be worth keeping, or the table is full
+// (names come from received data, so it is bounded): the caller then makes counted strings for its item as
+// usual. Any thread may call it.
 const ItemName* InternItemName(std::string_view name);
 
 // Makes the table now. Static objects are destroyed in the reverse order of their making, so a library that

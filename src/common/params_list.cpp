@@ -644,7 +644,6 @@ TzelParamsListItem* TzelParamsList::Add(std::string_view name, OleVariant&& valu
 }
 
 TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value, ItemSlab* room) {
-  if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
   if (UsesArena(class_rec_)) {
     ItemArena& arena = ItemsArena(this);
@@ -673,7 +672,6 @@ TzelParamsListItem* TzelParamsList::Add(const ItemName& name, OleVariant&& value
 TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParamsListItem& source) {
   if (UsesArena(class_rec_) && IsArenaItem(&source) && ArenaOfItem(&source) == &ItemsArena(this)) {
     // Both items live in one arena: the text is shared by lifetime, not counted.
-    if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
     if (count_ == capacity_) reserve(count_ + 1);
     TzelParamsListItem* item = NewArenaItem(ItemsArena(this));
     item->Name = name.Name;
@@ -684,7 +682,6 @@ TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParam
   }
   if (!IsOwnList(class_rec_) || source.ClassRec != &kOwnItemClass || !IsShareable(source.Value))
     return Add(name, OleVariant(source.Value));
-  if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
   TzelParamsListItem* item = AllocItem(true);
   item->Name = name.Name;
@@ -696,7 +693,6 @@ TzelParamsListItem* TzelParamsList::AddSameValue(const ItemName& name, TzelParam
 
 TzelParamsListItem* TzelParamsList::Add(const ItemName& name, const ItemValue& value, ItemSlab* room) {
   if (!UsesArena(class_rec_)) return Add(name, value.ToVariant(), room);
-  if (TrimBlanks(ansi::view(name.Name)).empty()) return nullptr;
   if (count_ == capacity_) reserve(count_ + 1);
   ItemArena& arena = ItemsArena(this);
   TzelParamsListItem* item = NewArenaItem(arena);

@@ -225,9 +225,10 @@ class TzelPlugin {
   platform::WindowRect dialog_bounds_;
 };
 
-// The standard named values put in front of a packet's parsed values; returns how many were appended.
+// The standard named values put in front of a packet's parsed values, stamped `time_stamp` (an OLE date, the
+// local time the block was cut); returns how many were appended.
 int AddStandardValues(TzelParamsList* list, std::string_view full_packet, std::string_view packet,
                       int32_t data_source_id, int32_t client_id, std::string_view source_name,
-                      std::string_view full_name, std::string_view client_name);
+                      std::string_view full_name, std::string_view client_name, double time_stamp);
 
 }  // namespace quendra

@@ -1,7 +1,6 @@
 // Data exchange: what the framework does around the module's data handlers.
 #include "common/errors.h"
 #include "common/item_names.h"
-#include "platform/clock.h"
 #include "plugin/plugin.h"
 
 namespace quendra {
@@ -113,7 +112,7 @@ TzelParamsListItem* AddNamed(TzelParamsList& list, const ItemName* name, std::st
 
 int AddStandardValues(TzelParamsList* list, std::string_view full_packet, std::string_view packet,
                       int32_t data_source_id, int32_t client_id, std::string_view source_name,
-                      std::string_view full_name, std::string_view client_name) {
+                      std::string_view full_name, std::string_view client_name, double time_stamp) {
   if (!list) return 0;
   static const StandardNames names;
   int count = 0;
@@ -135,8 +134,7 @@ int AddStandardValues(TzelParamsList* list, std::string_view full_packet, std::s
       add(names.DataPacket, "DATA_PACKET", ItemValue::Text(packet));
     }
   }
-  add(names.DateTimeStamp, "DATE_TIME_STAMP",
-      ItemValue::Plain(OleVariant::from_date(platform::local_now_ole_date())));
+  add(names.DateTimeStamp, "DATE_TIME_STAMP", ItemValue::Plain(OleVariant::from_date(time_stamp)));
   add(names.DataSourceId, "DATA_SOURCE_ID", ItemValue::Plain(OleVariant::from_int32(data_source_id)));
   add(names.DataSourceFullName, "DATA_SOURCE_FULL_NAME", ItemValue::Text(full_name));
   if (client_id != 0) {

@@ -150,8 +150,9 @@ void ParseBlock(const ParserState& state, TSerialPortDM& container, TCustomParse
                 std::string_view text) {
   TzelParamsList* current = container.BlockValues.get();
   current->Clear();
+  // Stamped when it was cut: one reading of the clock per block.
   AddStandardValues(current, text, text, container.DataSourceID, client.ClientID, container.DataSourceName,
-                    container.DataSourceFullName, client.ShortName);
+                    container.DataSourceFullName, client.ShortName, client.Counters.LastBlockTime);
   try {
     TtolXMLTree& tree = container.Tree;
     tree.LoadFromText(text);

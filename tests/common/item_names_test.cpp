@@ -34,6 +34,10 @@ TEST(ItemNames, OneConstantEntryPerName) {
 
 TEST(ItemNames, RefusesWhatIsNotWorthKeeping) {
   EXPECT_EQ(InternItemName(""), nullptr);
+  // Blank names: a list takes no item by them, and it does not check interned names again.
+  EXPECT_EQ(InternItemName(" "), nullptr);
+  EXPECT_EQ(InternItemName("\t\r\n \x01"), nullptr);
+  EXPECT_NE(InternItemName(" a "), nullptr);
   EXPECT_EQ(InternItemName(std::string(129, 'n')), nullptr);
   EXPECT_NE(InternItemName(std::string(128, 'n')), nullptr);
 }

@@ -188,7 +188,9 @@ TEST(ParamsListSharing, ItemsNamedOncePerProcess) {
   EXPECT_EQ(texts_of(*list), (std::vector<std::string>{"DATA_PACKET=5", "DATA_PACKET=<Data/>"}));
   // A name made from text: nothing to share, but still a value.
   EXPECT_EQ(text_of(list->AddSameValue(same, *list->GetItem(0))), "5");
-  EXPECT_EQ(list->Add(*InternItemName("  "), OleVariant::null()), nullptr);
+  // A blank name is never made once for the process, and a list takes no item by it.
+  EXPECT_EQ(InternItemName("  "), nullptr);
+  EXPECT_EQ(list->Add("  ", OleVariant::null()), nullptr);
 }
 
 // A list of the host's own making keeps names it counts itself: copies into it never point at this side's

@@ -145,7 +145,7 @@ TEST(StandardValues, NamesTypesAndOrder) {
   using Items = std::vector<std::pair<std::string, VarType>>;
   auto run = [](int32_t client, const char* full, const char* packet) {
     ParamsPtr list(TzelParamsList::create());
-    int n = AddStandardValues(list.get(), full, packet, 3, client, "COM3", "Port COM3", "client 7");
+    int n = AddStandardValues(list.get(), full, packet, 3, client, "COM3", "Port COM3", "client 7", 46368.5);
     Items items;
     for (int32_t i = 0; i < list->Count(); ++i)
       items.emplace_back(list->GetItem(i)->name(), list->GetItem(i)->Value.type());
@@ -160,6 +160,7 @@ TEST(StandardValues, NamesTypesAndOrder) {
                         {"DATA_SOURCE_FULL_NAME", VarType::OleStr},
                         {"DATA_SOURCE_NAME", VarType::OleStr}}));
   EXPECT_EQ(list6->GetValue("DATA_SOURCE_NAME").to_ansi(), "COM3");
+  EXPECT_EQ(list6->GetValue("DATE_TIME_STAMP").raw().Value.Double, 46368.5);
   auto [seven, list7] = run(7, "a", "b");
   ASSERT_EQ(seven.size(), 7u);
   EXPECT_EQ(seven[5].first, "CLIENTID");
@@ -167,7 +168,7 @@ TEST(StandardValues, NamesTypesAndOrder) {
   EXPECT_EQ(list7->GetValue("DATA_SOURCE_NAME").to_ansi(), "client 7");
   auto [four, list4] = run(0, "", "");
   EXPECT_EQ(four.size(), 4u);
-  EXPECT_EQ(AddStandardValues(nullptr, "a", "b", 1, 0, "", "", ""), 0);
+  EXPECT_EQ(AddStandardValues(nullptr, "a", "b", 1, 0, "", "", "", 0), 0);
 }
 
 // Rows handed out stay readable until the next data call and are freed then: under ASan this long run of
