@@ -17,13 +17,11 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ends_by_itself.h"
+#include "special_files.h"
 #endif
 
 namespace quendra::platform {
@@ -146,73 +144,23 @@ TEST_F(FileIoTest, TemporaryFilesThatEndedSavesLeftAreRemovedByTheNextSave) {
 
 #ifndef _WIN32
 
-enum class Kind { Fifo, Socket, Folder };
-
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::Fifo:
-      return "FIFO";
-    case Kind::Socket:
-      return "socket";
-    case Kind::Folder:
-      return "folder";
-  }
-  return "?";
-}
-
-// Makes a thing of `kind` at `path` (a stand-in for a device: tests make no device nodes).
-void Make(Kind kind, const std::string& path) {
-  switch (kind) {
-    case Kind::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
-      return;
-    case Kind::Socket: {
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      ASSERT_LT(path.size(), sizeof address.sun_path) << path;
-      path.copy(address.sun_path, path.size());
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-      ::close(fd);  // the socket file stays
-      return;
-    }
-    case Kind::Folder:
-      ASSERT_TRUE(fs::create_directory(path)) << path;
-      return;
-  }
-}
-
-bool Is(Kind kind, const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  switch (kind) {
-    case Kind::Fifo:
-      return S_ISFIFO(st.st_mode);
-    case Kind::Socket:
-      return S_ISSOCK(st.st_mode);
-    case Kind::Folder:
-      return S_ISDIR(st.st_mode);
-  }
-  return false;
-}
-
 // Only a regular file is ever replaced: what stands for a device (a FIFO, a socket, a folder; reached
 // directly, through a link or a chain of links) stays as it was, and the write says why it failed.
 TEST_F(FileIoTest, WhatIsNotARegularFileIsNeverReplaced) {
   struct Case {
-    Kind kind;
+    SpecialFile kind;
     int links;  // 0: the path names the thing itself
   };
   const Case cases[] = {
-      {Kind::Fifo, 0},   {Kind::Socket, 0}, {Kind::Folder, 0}, {Kind::Fifo, 1},
-      {Kind::Socket, 1}, {Kind::Folder, 1}, {Kind::Fifo, 2},
+      {SpecialFile::Fifo, 0},   {SpecialFile::Socket, 0}, {SpecialFile::Folder, 0}, {SpecialFile::Fifo, 1},
+      {SpecialFile::Socket, 1}, {SpecialFile::Folder, 1}, {SpecialFile::Fifo, 2},
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string what = std::string(KindName(c.kind)) + " behind " + std::to_string(c.links) + " links";
+    const std::string what =
+        std::string(SpecialFileName(c.kind)) + " behind " + std::to_string(c.links) + " links";
     const std::string thing = Path("t" + std::to_string(n));
-    Make(c.kind, thing);
+    MakeSpecialFile(c.kind, thing);
     std::string path = thing;
     for (int i = 0; i < c.links; ++i) {
       const std::string link = Path("l" + std::to_string(n) + "_" + std::to_string(i));
@@ -226,7 +174,7 @@ TEST_F(FileIoTest, WhatIsNotARegularFileIsNeverReplaced) {
     } catch (const FileError& e) {
       EXPECT_EQ(std::string(e.what()), thing + " is not a regular file") << what;
     }
-    EXPECT_TRUE(Is(c.kind, thing)) << what;
+    EXPECT_TRUE(IsSpecialFile(c.kind, thing)) << what;
     EXPECT_EQ(Names(), before) << what;  // links kept, no temporary file left
     // Reading never opens such a thing as a file either.
     EXPECT_THROW(read_whole_file(path), FileError) << what;
@@ -270,7 +218,7 @@ TEST_F(FileIoTest, AFifoPutInPlaceOfTheFileIsNotWaitedFor) {
       },
       file));
   EXPECT_TRUE(refused);
-  EXPECT_TRUE(Is(Kind::Fifo, file));
+  EXPECT_TRUE(IsSpecialFile(SpecialFile::Fifo, file));
 }
 
 #else

@@ -14,13 +14,11 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../platform/ends_by_itself.h"
+#include "../platform/special_files.h"
 #endif
 
 #include "platform/file_io.h"
@@ -297,30 +295,6 @@ TEST_F(SettingsFaultTest, ASaveWithRefusedEntriesFailsAndCountsThem) {
 
 #ifndef _WIN32
 
-enum class Kind { Fifo, Socket, Folder };
-
-void Make(Kind kind, const std::string& path) {
-  switch (kind) {
-    case Kind::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
-      return;
-    case Kind::Socket: {
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      ASSERT_LT(path.size(), sizeof address.sun_path) << path;
-      path.copy(address.sun_path, path.size());
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-      ::close(fd);
-      return;
-    }
-    case Kind::Folder:
-      ASSERT_TRUE(std::filesystem::create_directory(path)) << path;
-      return;
-  }
-}
-
 mode_t FileType(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
@@ -331,19 +305,22 @@ mode_t FileType(const std::string& path) {
 TEST_F(SettingsFaultTest, ASaveNeverReplacesWhatIsNotARegularFile) {
   struct Case {
     const char* what;
-    Kind kind;
+    SpecialFile kind;
     bool through_link;
     mode_t type;
   };
   const Case cases[] = {
-      {"link to a FIFO", Kind::Fifo, true, S_IFIFO},     {"link to a socket", Kind::Socket, true, S_IFSOCK},
-      {"link to a folder", Kind::Folder, true, S_IFDIR}, {"FIFO", Kind::Fifo, false, S_IFIFO},
-      {"socket", Kind::Socket, false, S_IFSOCK},         {"folder", Kind::Folder, false, S_IFDIR},
+      {"link to a FIFO", SpecialFile::Fifo, true, S_IFIFO},
+      {"link to a socket", SpecialFile::Socket, true, S_IFSOCK},
+      {"link to a folder", SpecialFile::Folder, true, S_IFDIR},
+      {"FIFO", SpecialFile::Fifo, false, S_IFIFO},
+      {"socket", SpecialFile::Socket, false, S_IFSOCK},
+      {"folder", SpecialFile::Folder, false, S_IFDIR},
   };
   int n = 0;
   for (const Case& c : cases) {
     const std::string device = Path("dev" + std::to_string(n));
-    Make(c.kind, device);
+    MakeSpecialFile(c.kind, device);
     std::string ini = device;
     if (c.through_link) {
       ini = Path("link" + std::to_string(n) + ".ini");
