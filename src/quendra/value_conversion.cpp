@@ -45,19 +45,22 @@ QuendraVariant Plain(const OleVariant& value) {
   return value.raw();  // numbers, dates and booleans own nothing
 }
 
-// The hot results are written into `out` word by word: building a variant on the stack and copying it whole
+// The hot results are written straight into `out`: building a variant on the stack and copying it whole
 // stalls on every value (a wide read of narrow writes just made).
 void SetPlainBits(ItemValue& out, VarType type, uint64_t bits) noexcept {
   const uint64_t head = static_cast<uint16_t>(type);  // the type, its reserved words zero
-  static_assert(sizeof out.plain == 2 * sizeof(uint64_t));
+  char* const to = reinterpret_cast<char*>(&out.plain);
+  constexpr std::size_t kUsed = 2 * sizeof(uint64_t);
+  static_assert(sizeof out.plain >= kUsed);
 #ifdef __SSE2__
   // One store, so the list's copy of the variant reads it back at once.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.plain),
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                    _mm_set_epi64x(static_cast<long long>(bits), static_cast<long long>(head)));
 #else
-  std::memcpy(static_cast<void*>(&out.plain), &head, sizeof head);
-  std::memcpy(reinterpret_cast<char*>(&out.plain) + sizeof head, &bits, sizeof bits);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + sizeof head, &bits, sizeof bits);
 #endif
+  std::memset(to + kUsed, 0, sizeof out.plain - kUsed);  // the rest of a wider union (64-bit Windows)
   out.is_text = false;
 }
 void SetDouble(ItemValue& out, VarType type, double value) noexcept {
