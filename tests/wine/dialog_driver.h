@@ -7,11 +7,14 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -101,6 +104,30 @@ inline bool Screenshot(const std::string& name, HWND window = nullptr) {
   std::ofstream(base + ".part") << area;
   std::filesystem::rename(base + ".part", base + ".request");
   return WaitUntil([&] { return std::filesystem::exists(base + ".png"); });
+}
+
+// Fills row `row` of the grid named `grid` as a user would: selects it, opens its first cell's editor with
+// F2, types `first_cell`, moves on with Tab to each further cell (a drop-down) to pick the item of `choices`,
+// and ends with Return. Returns the window class of the first cell's editor.
+inline std::string EnterGridRow(HWND dialog, const std::string& grid, int row, const char* first_cell,
+                                std::initializer_list<int> choices) {
+  HWND list = Control(dialog, grid);
+  LVITEMA state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+  Send(list, WM_KEYDOWN, VK_F2, 0);
+  HWND editor = Control(dialog, grid + ".editor");
+  char cls[64] = {};
+  GetClassNameA(editor, cls, sizeof cls);
+  Send(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(first_cell));
+  for (int item : choices) {
+    Send(editor, WM_KEYDOWN, VK_TAB, 0);
+    editor = Control(dialog, grid + ".editor");
+    Send(editor, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  }
+  Send(editor, WM_KEYDOWN, VK_RETURN, 0);
+  return cls;
 }
 
 }  // namespace quendra::dialog_driver

@@ -340,17 +340,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 TEST(DialogLayoutTest, NoTextIsCutAndTheThirdColumnsStretchInEveryLanguage) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("quendra-layout-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(dir);
-  struct Remove {
-    std::filesystem::path dir;
-    ~Remove() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } remove{dir};
-  const std::string ini = (dir / "settings.ini").string();
+  const ScratchFolder dir("quendra-layout-");
+  const std::string ini = dir.File("settings.ini");
 
   struct Case {
     const char* language;

@@ -59,24 +59,8 @@ void DriveDialog(Drive& out) {
 
   Send(Control(dialog, "SideBar.1"), BM_CLICK);
   Send(Control(dialog, "btnAddXML"), BM_CLICK);
-  HWND grid = Control(dialog, "XMLs");
-  LVITEMA state{};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  state.state = LVIS_SELECTED | LVIS_FOCUSED;
-  Send(grid, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-  Send(grid, WM_KEYDOWN, VK_F2, 0);
-  HWND editor = Control(dialog, "XMLs.editor");
-  char cls[64] = {};
-  GetClassNameA(editor, cls, sizeof cls);
-  out.editor_class = cls;
-  Send(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Temp"));
-  // Tab moves to the next cell's editor: Type "Node", Action "Parse", Data type "Integer".
-  for (int item : {1, 1, 8}) {
-    Send(editor, WM_KEYDOWN, VK_TAB, 0);
-    editor = Control(dialog, "XMLs.editor");
-    Send(editor, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-  }
-  Send(editor, WM_KEYDOWN, VK_RETURN, 0);
+  // Type "Node", Action "Parse", Data type "Integer".
+  out.editor_class = EnterGridRow(dialog, "XMLs", 0, "Temp", {1, 1, 8});
   EXPECT_TRUE(Screenshot("options-after-editing", dialog)) << "no screenshot";
   Send(Control(dialog, "btnOK"), BM_CLICK);
 }
@@ -116,21 +100,8 @@ void TryRuleOnTheSample(const std::string& ini, TestRun& out) {
   out.found = true;
   ShowPage(dialog, 1);
   Send(Control(dialog, "btnAddXML"), BM_CLICK);
-  HWND grid = Control(dialog, "XMLs");
-  const int last = static_cast<int>(Send(grid, LVM_GETITEMCOUNT)) - 1;
-  LVITEMA state{};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  state.state = LVIS_SELECTED | LVIS_FOCUSED;
-  Send(grid, LVM_SETITEMSTATE, last, reinterpret_cast<LPARAM>(&state));
-  Send(grid, WM_KEYDOWN, VK_F2, 0);
-  HWND editor = Control(dialog, "XMLs.editor");
-  Send(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("site"));
-  for (int item : {2, 0, 0}) {
-    Send(editor, WM_KEYDOWN, VK_TAB, 0);
-    editor = Control(dialog, "XMLs.editor");
-    Send(editor, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-  }
-  Send(editor, WM_KEYDOWN, VK_RETURN, 0);
+  const int last = static_cast<int>(Send(Control(dialog, "XMLs"), LVM_GETITEMCOUNT)) - 1;
+  EnterGridRow(dialog, "XMLs", last, "site", {2, 0, 0});
 
   ShowPage(dialog, 5);
   HWND sample = Control(dialog, "edtSample");
@@ -145,10 +116,8 @@ void TryRuleOnTheSample(const std::string& ini, TestRun& out) {
 }
 
 TEST(DialogWindowTest, TheTestPageRunsTheSampleWithARuleNotYetSaved) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("quendra-dialog-test-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(dir);
-  const std::string ini = (dir / "settings.ini").string();
+  const ScratchFolder dir("quendra-dialog-test-");
+  const std::string ini = dir.File("settings.ini");
   const std::string settings = ReadFile(std::string(QUENDRA_SAMPLES) + "/weather.ini");
   std::ofstream(ini, std::ios::binary) << settings;
   const std::string stream = ReadFile(std::string(QUENDRA_SAMPLES) + "/weather.xml");
@@ -199,15 +168,11 @@ TEST(DialogWindowTest, TheTestPageRunsTheSampleWithARuleNotYetSaved) {
     EXPECT_NE(ReadFile(ini).find("unit||2||0||0%0d%0asite||2||0||0%0d%0a"), std::string::npos)
         << ReadFile(ini);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(DialogWindowTest, EditsReachTheStoreAndTheSiblingInstanceReloads) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("quendra-dialog-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(dir);
-  const std::string ini = (dir / "settings.ini").string();
+  const ScratchFolder dir("quendra-dialog-");
+  const std::string ini = dir.File("settings.ini");
   // The file exists from the start, so no load falls back to the registry.
   std::ofstream(ini, std::ios::binary) << "[Common]\r\nStart string=Data\r\n";
   PluginLibrary library(QUENDRA_PLUGIN_PATH);
@@ -238,8 +203,6 @@ TEST(DialogWindowTest, EditsReachTheStoreAndTheSiblingInstanceReloads) {
     // The second instance shares the settings and was told to reload them: it now cuts "Wine" blocks.
     EXPECT_EQ(std::string(two.process(block, 0).text), block + "<{[::]}>");
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

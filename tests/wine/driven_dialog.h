@@ -2,7 +2,10 @@
 // the wine tests of the dialog do.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -26,5 +29,26 @@ intptr_t ShowOptionsDriven(PluginLibrary& library, const std::string& ini, Drive
   library.drain_log(1);
   return rec.ResultValue;
 }
+
+// A folder of its own for one test's files, under the temporary folder and named by `prefix` and the process,
+// removed with everything in it when the test ends, however it ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& prefix)
+      : path_(std::filesystem::temp_directory_path() / (prefix + std::to_string(GetCurrentProcessId()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace quendra::host

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "dialog_driver.h"
+#include "driven_dialog.h"
 #include "host_session.h"
 #include "plugin_library.h"
 
@@ -38,19 +39,10 @@ void LookAtDialog(Seen& seen) {
 }
 
 TEST(GermanDialogTest, TheDialogShowsTheSelectedLanguage) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("quendra-german-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(dir);
-  const std::string ini = (dir / "settings.ini").string();
+  const ScratchFolder dir("quendra-german-");
+  const std::string ini = dir.File("settings.ini");
   std::ofstream(ini, std::ios::binary) << "[Common]\r\nStart string=Data\r\n";
   PluginLibrary library(QUENDRA_PLUGIN_PATH);
-  struct Remove {
-    std::filesystem::path dir;
-    ~Remove() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } remove{dir};
 
   SessionOptions options;
   options.settings = ini;
