@@ -61,6 +61,48 @@ std::optional<Signed> ParseIntegerText(std::string_view text) {
   return static_cast<Signed>(value);
 }
 
+// `mantissa` / 10^`decimals`, both exact as doubles: one correctly rounded division gives the very double
+// from_chars would, so the common short decimal needs nothing more.
+double ShortDecimal(uint64_t mantissa, std::size_t decimals, bool negative) {
+  constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+  return negative ? -value : value;
+}
+
+// Whether a number (digits with an optional '.', an optional exponent) out of a double's range is too small
+// rather than too large: told by the decimal exponent of its first significant digit.
+bool Underflows(std::string_view number) {
+  std::size_t p = 0;
+  std::size_t integer_digits = 0;
+  bool seen_point = false, seen_significant = false;
+  long long fraction_zeros = 0;
+  for (; p < number.size() && number[p] != 'e' && number[p] != 'E'; ++p) {
+    if (number[p] == '.') {
+      seen_point = true;
+    } else if (!seen_significant && number[p] == '0') {
+      if (seen_point) ++fraction_zeros;
+    } else {
+      seen_significant = true;
+      if (!seen_point) ++integer_digits;
+    }
+  }
+  long long exponent = 0;
+  if (p < number.size()) {
+    // Exponent digits beyond what a long long holds are clamped: the sign alone decides then.
+    std::string_view e = number.substr(p + 1);
+    const bool exp_negative = !e.empty() && e[0] == '-';
+    if (!e.empty() && (e[0] == '-' || e[0] == '+')) e.remove_prefix(1);
+    for (char c : e) {
+      exponent = exponent > 100000000 ? exponent : exponent * 10 + (c - '0');
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+  const long long magnitude =
+      exponent + (integer_digits > 0 ? static_cast<long long>(integer_digits) : -fraction_zeros);
+  return magnitude < 0;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseInt32Text(std::string_view text) {
@@ -72,8 +114,9 @@ std::optional<std::int64_t> ParseInt64Text(std::string_view text) {
 }
 
 std::optional<double> ParseFloatText(std::string_view text, char decimal_separator) {
-  // Check the syntax here, then hand std::from_chars the number where it stands ("123.45e6", after the sign):
-  // it reads that the same everywhere. Only a separator other than '.' makes a copy, to be rewritten.
+  // Check the syntax here and read a short decimal at once; hand std::from_chars any other number where it
+  // stands ("123.45e6", after the sign): it reads that the same everywhere. Only a separator other than '.'
+  // makes a copy, to be rewritten.
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -95,14 +138,9 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
     }
   }
   if (digits == 0) return std::nullopt;
-  if (i == text.size() && digits <= 15 && fraction_digits <= 22) {
-    // Both the digits and the power of ten are exact doubles, so one correctly rounded division gives the
-    // same double from_chars would: the common short decimal needs nothing more.
-    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
-    return negative ? -value : value;
-  }
+  // Up to 15 digits and 22 decimals, both the digits and the power of ten are exact doubles.
+  if (i == text.size() && digits <= 15 && fraction_digits <= 22)
+    return ShortDecimal(mantissa, fraction_digits, negative);
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -130,36 +168,8 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   const char* last = number.data() + number.size();
   auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
-    // from_chars reports underflow and overflow alike; tell them apart by the decimal exponent of the
-    // first significant digit.
-    std::size_t p = 0;
-    std::size_t integer_digits = 0;
-    bool seen_point = false, seen_significant = false;
-    long long fraction_zeros = 0;
-    for (; p < number.size() && number[p] != 'e' && number[p] != 'E'; ++p) {
-      if (number[p] == '.') {
-        seen_point = true;
-      } else if (!seen_significant && number[p] == '0') {
-        if (seen_point) ++fraction_zeros;
-      } else {
-        seen_significant = true;
-        if (!seen_point) ++integer_digits;
-      }
-    }
-    long long exponent = 0;
-    if (p < number.size()) {
-      // Exponent digits beyond what a long long holds are clamped: the sign alone decides then.
-      std::string_view e = number.substr(p + 1);
-      const bool exp_negative = !e.empty() && e[0] == '-';
-      if (!e.empty() && (e[0] == '-' || e[0] == '+')) e.remove_prefix(1);
-      for (char c : e) {
-        exponent = exponent > 100000000 ? exponent : exponent * 10 + (c - '0');
-      }
-      if (exp_negative) exponent = -exponent;
-    }
-    const long long magnitude =
-        exponent + (integer_digits > 0 ? static_cast<long long>(integer_digits) : -fraction_zeros);
-    if (magnitude < 0) return negative ? -0.0 : 0.0;
+    // from_chars reports underflow and overflow alike.
+    if (Underflows(number)) return negative ? -0.0 : 0.0;
     return std::nullopt;
   }
   if (ec != std::errc() || end != last) return std::nullopt;
