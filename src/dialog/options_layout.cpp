@@ -137,14 +137,16 @@ TSize OptionsLayout::LayoutXmlDataPage() {
 
 int OptionsLayout::FitGridColumns(TStringGrid& grid) {
   int width = kGridFrame;
+  // A grid nobody edits needs no room for typing: its columns start at what their headers need.
+  const int least = grid.ReadOnly ? 0 : kColumnWidth;
   for (std::size_t c = 0; c < grid.ColCount(); ++c) {
     TGridColumn& column = grid.Column(c);
     // A drop-down column shows its item texts in full; the drop-down list that edits a cell may be wider.
     const int items = column.Editor == TColumnEditor::PickList
                           ? WidestItem(grid, column.ComboItems, TextChrome::GridCell).Width
                           : 0;
-    column.Width = std::max(
-        {kColumnWidth, column.MinWidth, Need(grid, column.Header, TextChrome::ColumnHeader).Width, items});
+    column.Width =
+        std::max({least, column.MinWidth, Need(grid, column.Header, TextChrome::ColumnHeader).Width, items});
     width += column.Width;
   }
   return width;

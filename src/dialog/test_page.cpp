@@ -68,7 +68,7 @@ TestPage::TestPage(TfrmOption& form, TNotebookPage& page) : form_(form), page_(p
   TestRows = &PlaceOn<TStringGrid>(form, page, "TestRows");
   TestRows->ReadOnly = true;
   TestRows->AddColumn("Row");
-  // Names such as "DATA_SOURCE_FULL_NAME" are long; the column shows most of them.
+  // Names such as "DATA_SOURCE_FULL_NAME" are long: the column widens to them when rows come.
   TestRows->AddColumn("Name").MinWidth = 96;
   TestRows->AddColumn("Data type");
   TestRows->AddColumn("Value").Stretch = true;

@@ -79,6 +79,47 @@ void StretchColumn(NativeControl& n) {
   }
 }
 
+namespace {
+
+// A grid that only shows what the dialog found (the Test page's rows) widens its columns to their texts, so
+// long names are read in full, as far as the stretching column keeps the width its header needs.
+void FitColumnsToCells(NativeControl& n) {
+  constexpr int kCellPadding = 14;  // the list view's own margins around a cell's text, and a little air
+  auto& grid = static_cast<TStringGrid&>(*n.control);
+  RECT client;
+  GetClientRect(n.hwnd, &client);
+  std::vector<int> want(grid.ColCount(), 0);
+  int laid_out = 0;  // the widths the layout gave the fitted columns: their headers fit those
+  int wanted = 0;
+  int room = client.right;
+  for (std::size_t col = 0; col < grid.ColCount(); ++col) {
+    if (grid.Column(col).Stretch) {
+      room -= grid.Column(col).Width;
+      continue;
+    }
+    want[col] = grid.Column(col).Width;
+    for (const std::vector<std::string>& row : n.cells) {
+      const int text = static_cast<int>(
+          SendMessageA(n.hwnd, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(row[col].c_str())));
+      want[col] = std::max(want[col], text + kCellPadding);
+    }
+    laid_out += grid.Column(col).Width;
+    wanted += want[col];
+  }
+  // Too little room for every text: each column gets its share of what is left beyond its header's width.
+  const int extra = wanted - laid_out;
+  const int extra_room = std::max(0, room - laid_out);
+  for (std::size_t col = 0; col < grid.ColCount(); ++col) {
+    if (grid.Column(col).Stretch) continue;
+    int width = want[col];
+    if (extra > extra_room)
+      width = grid.Column(col).Width + (want[col] - grid.Column(col).Width) * extra_room / extra;
+    SendMessageA(n.hwnd, LVM_SETCOLUMNWIDTH, col, width);
+  }
+}
+
+}  // namespace
+
 void SyncGrid(NativeControl& n) {
   auto& grid = static_cast<TStringGrid&>(*n.control);
   std::vector<std::vector<std::string>> cells(grid.DataRowCount());
@@ -87,6 +128,7 @@ void SyncGrid(NativeControl& n) {
   if (cells != n.cells) {
     ShowCells(n, cells);
     n.cells = std::move(cells);
+    if (grid.ReadOnly) FitColumnsToCells(n);
     // Rows that come or go may bring or take the vertical scroll bar, and with it client width.
     StretchColumn(n);
   }
