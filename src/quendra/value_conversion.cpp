@@ -1,5 +1,6 @@
 #include "quendra/value_conversion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -86,18 +87,12 @@ QuendraVariant ConvertBoolean(std::string_view copy) {
   throw ConversionError(Quoted(copy, "boolean"));
 }
 
-// Read in place; only a text with a comma is copied (into `scratch`) to have its marks rewritten.
+// Read in place, "." and "," alike; only a failure copies the text, to quote it with its marks made one.
 double ConvertFloat(std::string_view text, std::string& scratch) {
-  if (text.find(',') != std::string_view::npos) {
-    scratch.assign(text);
-    for (char& c : scratch) {
-      if (c == '.' || c == ',') c = kDecimalSeparator;
-    }
-    text = scratch;
-  }
-  std::optional<double> value = ParseFloatText(text, kDecimalSeparator);
-  if (!value) throw ConversionError(Quoted(text, "floating point"));
-  return *value;
+  if (std::optional<double> value = ParseFloatPointOrComma(text)) return *value;
+  scratch.assign(text);
+  std::replace(scratch.begin(), scratch.end(), ',', kDecimalSeparator);
+  throw ConversionError(Quoted(scratch, "floating point"));
 }
 
 // The module's log may be missing in a test, and a failing log must not make the conversion fail.

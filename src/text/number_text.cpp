@@ -113,7 +113,10 @@ std::optional<std::int64_t> ParseInt64Text(std::string_view text) {
   return ParseIntegerText<std::int64_t>(text);
 }
 
-std::optional<double> ParseFloatText(std::string_view text, char decimal_separator) {
+namespace {
+
+// Either of `mark` and `other_mark` may be the decimal separator (at most one of them, once).
+std::optional<double> ReadFloat(std::string_view text, char mark, char other_mark) {
   // Check the syntax here and read a short decimal at once; hand std::from_chars any other number where it
   // stands ("123.45e6", after the sign): it reads that the same everywhere. Only a separator other than '.'
   // makes a copy, to be rewritten.
@@ -125,14 +128,14 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   std::size_t digits = 0;
   std::size_t fraction_digits = 0;
   uint64_t mantissa = 0;  // of the first 19 digits: exact while digits <= 19
-  bool separator = false;
+  char separator = 0;     // the one met
   for (; i < text.size(); ++i) {
     if (IsDigit(text[i])) {
       if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
       ++digits;
-      fraction_digits += separator;
-    } else if (text[i] == decimal_separator && !separator) {
-      separator = true;
+      fraction_digits += separator != 0;
+    } else if ((text[i] == mark || text[i] == other_mark) && !separator) {
+      separator = text[i];
     } else {
       break;
     }
@@ -153,10 +156,10 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   if (i != text.size()) return std::nullopt;
 
   std::string rewritten;
-  if (separator && decimal_separator != '.') {
+  if (separator && separator != '.') {
     rewritten.assign(number);
     for (char& c : rewritten) {
-      if (c == decimal_separator) {
+      if (c == separator) {
         c = '.';
         break;
       }
@@ -174,6 +177,16 @@ std::optional<double> ParseFloatText(std::string_view text, char decimal_separat
   }
   if (ec != std::errc() || end != last) return std::nullopt;
   return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> ParseFloatText(std::string_view text, char decimal_separator) {
+  return ReadFloat(text, decimal_separator, decimal_separator);
+}
+
+std::optional<double> ParseFloatPointOrComma(std::string_view text) {
+  return ReadFloat(text, '.', ',');
 }
 
 }  // namespace quendra

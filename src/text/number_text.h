@@ -19,6 +19,9 @@ std::optional<std::int64_t> ParseInt64Text(std::string_view text);
 // digit, an optional exponent ("E" or "e", optional sign, digits), optional spaces, nothing else.
 // Fails beyond the range of a double; a value too small for one becomes zero.
 std::optional<double> ParseFloatText(std::string_view text, char decimal_separator = '.');
+// The same with either "." or "," as the decimal separator (still at most one of them): "1,5" and "1.5" are
+// both 1.5, "1,234.5" fails.
+std::optional<double> ParseFloatPointOrComma(std::string_view text);
 
 // 0..15 for a hexadecimal digit of either case, -1 for anything else.
 inline int HexDigitValue(char c) {

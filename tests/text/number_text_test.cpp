@@ -171,6 +171,22 @@ TEST(ParseFloatText, ShortDecimalsRoundLikeFromChars) {
   }
 }
 
+TEST(ParseFloatPointOrComma, EitherMarkOnce) {
+  const FloatCase cases[] = {
+      {"1,5", 1.5},
+      {"1.5", 1.5},
+      {",5", 0.5},
+      {" -12,5e1 ", -125.0},
+      {"1,2345678901234567", 1.2345678901234567},
+      {"1,234.5", std::nullopt},
+      {"1.234,5", std::nullopt},
+      {"1,,5", std::nullopt},
+      {",", std::nullopt},
+  };
+  for (const FloatCase& c : cases)
+    EXPECT_EQ(ParseFloatPointOrComma(c.text), c.expected) << "text: '" << c.text << "'";
+}
+
 TEST(ParseFloatText, OtherDecimalSeparator) {
   EXPECT_EQ(ParseFloatText("3,5", ','), 3.5);
   EXPECT_EQ(ParseFloatText("3.5", ','), std::nullopt);
