@@ -24,17 +24,17 @@ std::size_t TCustomParserClient::AppendText(std::string_view text) {
   return dropped;
 }
 
-void TCustomParserClient::RestartBlock() {
+void TCustomParserClient::RestartBlock(uint32_t now) {
   WaitingForStart = true;
   EndSearched = 0;
   StartSign.clear();
   EndSign.clear();
-  ActivityStamp = platform::tick_count();
+  ActivityStamp = now;
 }
 
-void TCustomParserClient::AbandonBlock() {
+void TCustomParserClient::AbandonBlock(uint32_t now) {
   if (!WaitingForStart) Counters.BytesDiscarded += StartSign.size();
-  RestartBlock();
+  RestartBlock(now);
 }
 
 void TCustomParserClient::RestartUnderSigns(uint64_t signs_serial) {
@@ -42,7 +42,7 @@ void TCustomParserClient::RestartUnderSigns(uint64_t signs_serial) {
   Stream.Discard(held);
   Counters.BytesDiscarded += held;
   SignsSerial = signs_serial;
-  AbandonBlock();
+  AbandonBlock(platform::tick_count());
 }
 
 void TCustomParserClient::SetClosing(bool value) {

@@ -79,9 +79,10 @@ class TCustomParserClient : public TzelPluginMulti {
 
   // Appends to the stream; returns how many bytes the full buffer dropped to make room.
   std::size_t AppendText(std::string_view text);
-  void RestartBlock();
+  // Waits for the next start tag; `now` (a tick count) is the client's latest activity.
+  void RestartBlock(uint32_t now);
   // Gives up the open block (its start tag left the stream when it was found) and waits for the next one.
-  void AbandonBlock();
+  void AbandonBlock(uint32_t now);
   // Gives up every held byte and waits for a start tag found under the signs of `signs_serial`.
   void RestartUnderSigns(uint64_t signs_serial);
   void SetClosing(bool value);

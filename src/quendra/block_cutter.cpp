@@ -4,6 +4,9 @@
 
 namespace quendra {
 
+BlockCutter::BlockCutter(const rules::RootSigns& signs, uint32_t timeout_ms)
+    : signs_(signs), timeout_ms_(timeout_ms), now_(platform::tick_count()) {}
+
 bool BlockCutter::Append(TCustomParserClient& client, std::string_view chunk) const {
   client.Counters.BytesReceived += chunk.size();
   const std::size_t dropped = client.AppendText(chunk);
@@ -11,7 +14,7 @@ bool BlockCutter::Append(TCustomParserClient& client, std::string_view chunk) co
   if (dropped == 0 || client.WaitingForStart || signs_.StartSignLen() == 0) return false;
   // The open block lost its beginning: dropped whole, never delivered torn.
   ++client.Counters.BlocksOverflowed;
-  client.AbandonBlock();
+  client.AbandonBlock(now_);
   return true;
 }
 
@@ -45,14 +48,14 @@ void BlockCutter::Cut(TCustomParserClient& client,
         stream.Discard(static_cast<std::size_t>(p) + start_len);
         client.WaitingForStart = false;
         client.EndSearched = 0;
-        client.BlockStartStamp = platform::tick_count();
+        client.BlockStartStamp = now_;
       } else if (stream.Size() > start_len) {
         // Keep only what could be the beginning of a start tag split across chunks.
         client.Counters.BytesDiscarded += stream.Size() - start_len + 1;
         stream.Discard(stream.Size() - start_len + 1);
       }
     } else if (start_len == 0) {
-      client.ActivityStamp = platform::tick_count();
+      client.ActivityStamp = now_;
     }
     if (client.WaitingForStart) return;
 
@@ -64,9 +67,9 @@ void BlockCutter::Cut(TCustomParserClient& client,
       client.EndSearched = held > tail ? held - tail : 0;
       // Measured from the start tag: every chunk refreshes the activity stamp, so measuring from it would
       // never let a block that keeps receiving garbage time out.
-      if (timeout_ms_ > 0 && platform::tick_count() - client.BlockStartStamp > timeout_ms_) {
+      if (timeout_ms_ > 0 && now_ - client.BlockStartStamp > timeout_ms_) {
         ++client.Counters.BlocksTimedOut;
-        client.AbandonBlock();
+        client.AbandonBlock(now_);
       }
       return;
     }
@@ -79,11 +82,11 @@ void BlockCutter::Cut(TCustomParserClient& client,
     } catch (...) {
       // Waiting for the next start tag again: without it the next block's start tag would be read as body.
       stream.Discard(block_size);
-      client.RestartBlock();
+      client.RestartBlock(now_);
       throw;
     }
     stream.Discard(block_size);
-    client.RestartBlock();
+    client.RestartBlock(now_);
     if (stream.Size() == 0) return;
   }
 }

@@ -20,8 +20,9 @@ namespace quendra {
 
 class BlockCutter {
  public:
-  // `signs` must outlive the cutter; `timeout_ms` 0 lets an open block wait for its end tag for ever.
-  BlockCutter(const rules::RootSigns& signs, uint32_t timeout_ms) : signs_(signs), timeout_ms_(timeout_ms) {}
+  // Made for one packet: it reads the clock once, now. `signs` must outlive the cutter; `timeout_ms` 0 lets
+  // an open block wait for its end tag for ever.
+  BlockCutter(const rules::RootSigns& signs, uint32_t timeout_ms);
 
   // Appends a received chunk (already translated) to the client's stream. Returns true when the full buffer
   // dropped the beginning of the open block: the block is abandoned and the client waits for the next start.
@@ -38,6 +39,8 @@ class BlockCutter {
  private:
   const rules::RootSigns& signs_;
   uint32_t timeout_ms_;
+  // The clock is read once for the cutter's packet: every block in it arrived with it.
+  uint32_t now_;
 };
 
 }  // namespace quendra

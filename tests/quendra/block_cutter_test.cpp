@@ -16,7 +16,8 @@ uint32_t fake_ticks() {
   return g_ticks.load();
 }
 
-// A client of its own and a cutter with the root "Data", collecting the blocks' bodies.
+// A client of its own, cut with the root "Data" by a cutter made for each chunk (as for each packet),
+// collecting the blocks' bodies.
 class Cutting : public ::testing::Test {
  protected:
   void SetUp() override { platform::set_tick_source(fake_ticks); }
@@ -24,9 +25,10 @@ class Cutting : public ::testing::Test {
 
   // Feeds one chunk; returns whether it dropped an open block.
   bool Feed(std::string_view chunk) {
+    const BlockCutter cutter(signs_, 1000);
     client_.Stream.Lock();
-    const bool dropped = cutter_.Append(client_, chunk);
-    cutter_.Cut(client_, [&](std::string_view body) {
+    const bool dropped = cutter.Append(client_, chunk);
+    cutter.Cut(client_, [&](std::string_view body) {
       blocks_.push_back(client_.StartSign + std::string(body) + client_.EndSign);
     });
     client_.Stream.Unlock();
@@ -34,7 +36,6 @@ class Cutting : public ::testing::Test {
   }
 
   rules::RootSigns signs_ = rules::RootSigns::FromRootName("Data");
-  BlockCutter cutter_{signs_, 1000};
   TPluginCallRec rec_{};
   TCustomParserClient client_{nullptr, rec_};
   std::vector<std::string> blocks_;
@@ -107,12 +108,13 @@ TEST_F(Cutting, ABlockThatOverflowsTheBufferIsDroppedWhole) {
 }
 
 TEST_F(Cutting, ABlockWhoseHandlerFailsIsNotMetAgain) {
+  const BlockCutter cutter(signs_, 1000);
   client_.Stream.Lock();
-  cutter_.Append(client_, "<Data>1</Data><Data>2</Data>");
-  EXPECT_THROW(cutter_.Cut(client_, [](std::string_view) { throw std::runtime_error("no"); }),
+  cutter.Append(client_, "<Data>1</Data><Data>2</Data>");
+  EXPECT_THROW(cutter.Cut(client_, [](std::string_view) { throw std::runtime_error("no"); }),
                std::runtime_error);
   std::vector<std::string> bodies;
-  cutter_.Cut(client_, [&](std::string_view body) { bodies.emplace_back(body); });
+  cutter.Cut(client_, [&](std::string_view body) { bodies.emplace_back(body); });
   client_.Stream.Unlock();
   EXPECT_EQ(bodies, std::vector<std::string>{"2"});
 }
