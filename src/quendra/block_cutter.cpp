@@ -37,6 +37,7 @@ void BlockCutter::Cut(TCustomParserClient& client,
                       const std::function<void(std::string_view body)>& on_block) const {
   TFIFOStream& stream = client.Stream;
   const std::size_t start_len = signs_.StartSignLen();
+  double cut_at = 0;  // the local time, read for the packet's first block
   for (;;) {
     // With no signs nothing is cut: the chunks pile up in the bounded buffer.
     if (start_len == 0) client.WaitingForStart = false;
@@ -75,7 +76,8 @@ void BlockCutter::Cut(TCustomParserClient& client,
     }
     client.EndSign = signs_.EndSign;
     ++client.Counters.BlocksCut;
-    client.Counters.LastBlockTime = platform::local_now_ole_date();
+    if (cut_at == 0) cut_at = platform::local_now_ole_date();
+    client.Counters.LastBlockTime = cut_at;
     const std::size_t block_size = static_cast<std::size_t>(end) + signs_.EndSign.size();
     try {
       on_block(stream.View().substr(0, static_cast<std::size_t>(end)));

@@ -30,7 +30,8 @@ class BlockCutter {
 
   // Cuts every complete block the stream holds, calling `on_block` with each body (the bytes between the
   // tags, read in place: valid during the call). A block is removed from the stream also when `on_block`
-  // throws, so a failing block is never met again.
+  // throws, so a failing block is never met again. The blocks of one call arrived together and share one
+  // reading of the local time (the client's LastBlockTime, which stamps their rows).
   void Cut(TCustomParserClient& client, const std::function<void(std::string_view body)>& on_block) const;
 
   // The position of the first start tag in the stream and which of the two forms it is; -1 when none.
