@@ -1,5 +1,6 @@
 #include "text/number_text.h"
 
+#include <cfloat>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -60,6 +61,11 @@ std::optional<Signed> ParseIntegerText(std::string_view text) {
   if (negative) return static_cast<Signed>(Unsigned{0} - value);
   return static_cast<Signed>(value);
 }
+
+// One division of exact doubles is rounded once only where doubles are computed as doubles. The x87 unit
+// that plain i686 code uses (the 32-bit library's) works in a wider format and rounds twice, now and then
+// one unit in the last place away from the nearest double; there the library's reading does it all.
+constexpr bool kDoublesRoundOnce = FLT_EVAL_METHOD == 0;
 
 // `mantissa` / 10^`decimals`, both exact as doubles: one correctly rounded division gives the very double
 // from_chars would, so the common short decimal needs nothing more.
@@ -142,7 +148,7 @@ std::optional<double> ReadFloat(std::string_view text, char mark, char other_mar
   }
   if (digits == 0) return std::nullopt;
   // Up to 15 digits and 22 decimals, both the digits and the power of ten are exact doubles.
-  if (i == text.size() && digits <= 15 && fraction_digits <= 22)
+  if (kDoublesRoundOnce && i == text.size() && digits <= 15 && fraction_digits <= 22)
     return ShortDecimal(mantissa, fraction_digits, negative);
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
