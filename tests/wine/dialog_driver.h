@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialog/win32/dialog_window.h"
 
@@ -104,6 +105,25 @@ inline bool Screenshot(const std::string& name, HWND window = nullptr) {
   std::ofstream(base + ".part") << area;
   std::filesystem::rename(base + ".part", base + ".request");
   return WaitUntil([&] { return std::filesystem::exists(base + ".png"); });
+}
+
+// Every cell of a grid's list view, line by line, as it shows them.
+inline std::vector<std::vector<std::string>> GridLines(HWND grid) {
+  const int columns =
+      static_cast<int>(Send(reinterpret_cast<HWND>(Send(grid, LVM_GETHEADER)), HDM_GETITEMCOUNT));
+  std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(Send(grid, LVM_GETITEMCOUNT)));
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    for (int c = 0; c < columns; ++c) {
+      char text[1024] = {};
+      LVITEMA item{};
+      item.iSubItem = c;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      Send(grid, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+      lines[r].emplace_back(text);
+    }
+  }
+  return lines;
 }
 
 // Fills row `row` of the grid named `grid` as a user would: selects it, opens its first cell's editor with

@@ -164,6 +164,34 @@ class Inspector {
     return {third, client.right};
   }
 
+  // A grid that shows what the dialog found: every cell's text fits its column, unless the text is wider
+  // than the whole grid, and the columns fill the grid at least (the list scrolls sideways when they need
+  // more).
+  void CheckCells(const std::string& where, const std::string& grid_name) {
+    constexpr int kCellMargins = 12;  // the list view draws a cell's text this far inside its column
+    HWND grid = Control(dialog_, grid_name);
+    RECT client;
+    GetClientRect(grid, &client);
+    const auto lines = GridLines(grid);
+    int sum = 0;
+    for (std::size_t c = 0; !lines.empty() && c < lines[0].size(); ++c) {
+      const int column = static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, c));
+      sum += column;
+      for (const auto& line : lines) {
+        const int text =
+            static_cast<int>(Send(grid, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(line[c].c_str())));
+        if (text + kCellMargins > column && column < client.right)
+          look_.clipped.push_back(language_ + ", " + where + ": " + grid_name + " cannot show \"" + line[c] +
+                                  "\": it needs " + std::to_string(text + kCellMargins) +
+                                  " pixels, its column has " + std::to_string(column));
+      }
+    }
+    if (sum < client.right)
+      look_.stretch.push_back(language_ + ", " + where + ": the columns of " + grid_name + " are " +
+                              std::to_string(sum) + " wide together, its client area " +
+                              std::to_string(client.right));
+  }
+
  private:
   void Report(const std::string& where, HWND hwnd, const std::string& what) {
     look_.clipped.push_back(Utf8(language_ + ", " + where + ": " + ControlName(dialog_, hwnd) + " (" +
@@ -309,7 +337,7 @@ void InspectDialog(const char* language, const char* shots, Look& look) {
   state.state = LVIS_SELECTED | LVIS_FOCUSED;
   Send(rows, LVM_SETITEMSTATE, 8, reinterpret_cast<LPARAM>(&state));
   inspector.CheckTexts("page test, after running");
-  inspector.CheckStretch("page test, after running", "TestRows");
+  inspector.CheckCells("page test, after running", "TestRows");
   if (shots != nullptr &&
       !Screenshot(std::string("options-") + shots + "-" + std::to_string(kTestPage) + "-test-after-run",
                   dialog))

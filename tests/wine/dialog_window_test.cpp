@@ -66,25 +66,6 @@ void DriveDialog(Drive& out) {
 }
 
 // The rows the Test page's grid shows, one line per value: row, name, data type, value.
-std::vector<std::vector<std::string>> GridLines(HWND grid) {
-  std::vector<std::vector<std::string>> lines;
-  const int count = static_cast<int>(Send(grid, LVM_GETITEMCOUNT));
-  for (int r = 0; r < count; ++r) {
-    std::vector<std::string> line;
-    for (int c = 0; c < 4; ++c) {
-      char text[1024] = {};
-      LVITEMA item{};
-      item.iSubItem = c;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      Send(grid, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
-      line.emplace_back(text);
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 struct TestRun {
   bool found = false;
   std::string sample;

@@ -73,7 +73,7 @@ void StretchColumn(NativeControl& n) {
       others += static_cast<int>(SendMessageA(n.hwnd, LVM_GETCOLUMNWIDTH, col, 0));
   for (std::size_t col = 0; col < grid.ColCount(); ++col) {
     if (!grid.Column(col).Stretch) continue;
-    const int width = std::max<int>(grid.Column(col).Width, client.right - others);
+    const int width = std::max<int>({grid.Column(col).Width, n.stretch_floor, client.right - others});
     if (SendMessageA(n.hwnd, LVM_GETCOLUMNWIDTH, col, 0) != width)
       SendMessageA(n.hwnd, LVM_SETCOLUMNWIDTH, col, width);
   }
@@ -81,40 +81,28 @@ void StretchColumn(NativeControl& n) {
 
 namespace {
 
-// A grid that only shows what the dialog found (the Test page's rows) widens its columns to their texts, so
-// long names are read in full, as far as the stretching column keeps the width its header needs.
+// A grid that only shows what the dialog found (the Test page's rows) widens every column to its texts, so
+// names and values are read in full; when they are wider than the grid together, the list scrolls sideways
+// rather than cutting them. Only a text wider than the whole grid (a block's full text) is cut, at that
+// width.
 void FitColumnsToCells(NativeControl& n) {
   constexpr int kCellPadding = 14;  // the list view's own margins around a cell's text, and a little air
   auto& grid = static_cast<TStringGrid&>(*n.control);
   RECT client;
   GetClientRect(n.hwnd, &client);
-  std::vector<int> want(grid.ColCount(), 0);
-  int laid_out = 0;  // the widths the layout gave the fitted columns: their headers fit those
-  int wanted = 0;
-  int room = client.right;
+  n.stretch_floor = 0;
   for (std::size_t col = 0; col < grid.ColCount(); ++col) {
-    if (grid.Column(col).Stretch) {
-      room -= grid.Column(col).Width;
-      continue;
-    }
-    want[col] = grid.Column(col).Width;
+    int width = grid.Column(col).Width;  // the layout's width, which its header fits
     for (const std::vector<std::string>& row : n.cells) {
       const int text = static_cast<int>(
           SendMessageA(n.hwnd, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(row[col].c_str())));
-      want[col] = std::max(want[col], text + kCellPadding);
+      width = std::max(width, std::min<int>(text + kCellPadding, client.right));
     }
-    laid_out += grid.Column(col).Width;
-    wanted += want[col];
-  }
-  // Too little room for every text: each column gets its share of what is left beyond its header's width.
-  const int extra = wanted - laid_out;
-  const int extra_room = std::max(0, room - laid_out);
-  for (std::size_t col = 0; col < grid.ColCount(); ++col) {
-    if (grid.Column(col).Stretch) continue;
-    int width = want[col];
-    if (extra > extra_room)
-      width = grid.Column(col).Width + (want[col] - grid.Column(col).Width) * extra_room / extra;
-    SendMessageA(n.hwnd, LVM_SETCOLUMNWIDTH, col, width);
+    if (grid.Column(col).Stretch) {
+      n.stretch_floor = width;  // StretchColumn gives it the rest of the width, never less than this
+    } else {
+      SendMessageA(n.hwnd, LVM_SETCOLUMNWIDTH, col, width);
+    }
   }
 }
 

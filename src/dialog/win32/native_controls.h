@@ -29,6 +29,7 @@ struct NativeControl {
   std::vector<HWND> radios;                     // the buttons of a radio group
   std::vector<std::string> items;               // what the native list shows now
   std::vector<std::vector<std::string>> cells;  // what the native grid shows now
+  int stretch_floor = 0;                        // the least width of a grid's stretching column: its texts
 };
 
 class NativeControls {
