@@ -107,10 +107,14 @@ inline bool Screenshot(const std::string& name, HWND window = nullptr) {
   return WaitUntil([&] { return std::filesystem::exists(base + ".png"); });
 }
 
+// How many columns a grid's list view shows, as its header counts them.
+inline int ColumnCount(HWND grid) {
+  return static_cast<int>(Send(reinterpret_cast<HWND>(Send(grid, LVM_GETHEADER)), HDM_GETITEMCOUNT));
+}
+
 // Every cell of a grid's list view, line by line, as it shows them.
 inline std::vector<std::vector<std::string>> GridLines(HWND grid) {
-  const int columns =
-      static_cast<int>(Send(reinterpret_cast<HWND>(Send(grid, LVM_GETHEADER)), HDM_GETITEMCOUNT));
+  const int columns = ColumnCount(grid);
   std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(Send(grid, LVM_GETITEMCOUNT)));
   for (std::size_t r = 0; r < lines.size(); ++r) {
     for (int c = 0; c < columns; ++c) {

@@ -152,16 +152,9 @@ class Inspector {
     HWND grid = Control(dialog_, grid_name);
     RECT client;
     GetClientRect(grid, &client);
-    const int columns =
-        static_cast<int>(Send(reinterpret_cast<HWND>(Send(grid, LVM_GETHEADER)), HDM_GETITEMCOUNT));
-    int sum = 0;
-    for (int c = 0; c < columns; ++c) sum += static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, c));
-    const int third = static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, 2));
-    if (sum != client.right)
-      look_.stretch.push_back(language_ + ", " + where + ": the columns of " + grid_name + " are " +
-                              std::to_string(sum) + " wide together, its client area " +
-                              std::to_string(client.right));
-    return {third, client.right};
+    const int sum = ColumnsWidth(grid);
+    if (sum != client.right) ReportColumns(where, grid_name, sum, client.right);
+    return {static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, 2)), client.right};
   }
 
   // A grid that shows what the dialog found: every cell's text fits its column, unless the text is wider
@@ -172,12 +165,9 @@ class Inspector {
     HWND grid = Control(dialog_, grid_name);
     RECT client;
     GetClientRect(grid, &client);
-    const auto lines = GridLines(grid);
-    int sum = 0;
-    for (std::size_t c = 0; !lines.empty() && c < lines[0].size(); ++c) {
-      const int column = static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, c));
-      sum += column;
-      for (const auto& line : lines) {
+    for (const auto& line : GridLines(grid)) {
+      for (std::size_t c = 0; c < line.size(); ++c) {
+        const int column = static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, c));
         const int text =
             static_cast<int>(Send(grid, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(line[c].c_str())));
         if (text + kCellMargins > column && column < client.right)
@@ -186,13 +176,23 @@ class Inspector {
                                   " pixels, its column has " + std::to_string(column));
       }
     }
-    if (sum < client.right)
-      look_.stretch.push_back(language_ + ", " + where + ": the columns of " + grid_name + " are " +
-                              std::to_string(sum) + " wide together, its client area " +
-                              std::to_string(client.right));
+    const int sum = ColumnsWidth(grid);
+    if (sum < client.right) ReportColumns(where, grid_name, sum, client.right);
   }
 
  private:
+  static int ColumnsWidth(HWND grid) {
+    int sum = 0;
+    for (int c = 0; c < ColumnCount(grid); ++c) sum += static_cast<int>(Send(grid, LVM_GETCOLUMNWIDTH, c));
+    return sum;
+  }
+
+  void ReportColumns(const std::string& where, const std::string& grid_name, int sum, int client) {
+    look_.stretch.push_back(language_ + ", " + where + ": the columns of " + grid_name + " are " +
+                            std::to_string(sum) + " wide together, its client area " +
+                            std::to_string(client));
+  }
+
   void Report(const std::string& where, HWND hwnd, const std::string& what) {
     look_.clipped.push_back(Utf8(language_ + ", " + where + ": " + ControlName(dialog_, hwnd) + " (" +
                                  ClassOf(hwnd) + " \"" + Text(hwnd) + "\") " + what));
@@ -272,7 +272,7 @@ class Inspector {
       HWND header = reinterpret_cast<HWND>(Send(hwnd, LVM_GETHEADER));
       WindowDc header_dc(header);
       SelectedObject header_font(header_dc.get(), reinterpret_cast<HGDIOBJ>(Send(header, WM_GETFONT)));
-      const int count = static_cast<int>(Send(header, HDM_GETITEMCOUNT));
+      const int count = ColumnCount(hwnd);
       for (int i = 0; i < count; ++i) {
         char title[256] = {};
         HDITEMA item{};
