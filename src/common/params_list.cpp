@@ -813,21 +813,25 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
     const bool marker = !source.items_[n - 1]->is_row_marker();
     const auto made = static_cast<std::size_t>(first_taken + (marker ? 1 : 0));
     TzelParamsListItem* room_for = made ? ArenaItems(arena, made) : nullptr;
-    for (int32_t i = 0; i < first_taken; ++i) {
-      TzelParamsListItem* slot = SlotItem(room_for, static_cast<std::size_t>(i));
-      const TzelParamsListItem* from = source.items_[i];
-      if (IsArenaItem(from) && ArenaOfItem(from) == &arena) {
+    // Runs once per copied value of every row: kept in locals, so no store to the list waits on another.
+    TzelParamsListItem** out = items_ + count_;
+    TzelParamsListItem* const* from = source.items_;
+    char* slot = reinterpret_cast<char*>(room_for);
+    for (int32_t i = 0; i < first_taken; ++i, slot += kArenaSlotSize) {
+      auto* copy = reinterpret_cast<TzelParamsListItem*>(slot);
+      const TzelParamsListItem* item = from[i];
+      if (IsArenaItem(item) && ArenaOfItem(item) == &arena) {
         // The usual case, inline: header and item copied whole.
-        std::memcpy(reinterpret_cast<char*>(slot) - sizeof(ArenaItemHeader),
-                    reinterpret_cast<const char*>(from) - sizeof(ArenaItemHeader), kArenaSlotSize);
-        items_[count_++] = slot;
+        std::memcpy(slot - sizeof(ArenaItemHeader),
+                    reinterpret_cast<const char*>(item) - sizeof(ArenaItemHeader), kArenaSlotSize);
+        *out++ = copy;
       } else {
-        items_[count_++] = CopyIntoArena(arena, slot, *from);
+        *out++ = CopyIntoArena(arena, copy, *item);
       }
     }
     const auto taken = static_cast<std::size_t>(n - first_taken);
-    std::memcpy(items_ + count_, source.items_ + first_taken, taken * sizeof(*items_));
-    count_ += n - first_taken;
+    std::memcpy(out, from + first_taken, taken * sizeof(*items_));
+    count_ = static_cast<int32_t>(out - items_) + n - first_taken;
     source.count_ = first_taken;
     if (marker) {
       TzelParamsListItem* item =

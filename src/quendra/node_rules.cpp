@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <span>
 
 #include "platform/ansi_codepage.h"
 #include "text/char_codes.h"
@@ -147,36 +148,27 @@ WalkNameCache::Entry WalkNameCache::MakeEntry(const NodeRuleTable& rules, const 
 
 WalkNameCache::ElementEntry* WalkNameCache::FindElement(const NodeRuleTable& rules,
                                                         const WalkOptions& options,
-                                                        std::string_view element) {
-  Follow(rules, options);
-  if (ElementEntry** found = elements_.Find(element)) return *found;
+                                                        const TtolXMLNode& element) {
+  static_assert(NameMap<ElementEntry*>::kReadFromKey <= kReadablePastName);
+  if (ElementEntry** found = elements_.FindPadded(element.Name())) return *found;
   if (element_store_.size() >= kMaxEntries) return nullptr;
   ElementEntry& made = element_store_.emplace_back();
-  made.node = MakeEntry(rules, options, RuleKind::Node, {}, element);
-  elements_.Insert(element, &made);
+  made.node = MakeEntry(rules, options, RuleKind::Node, {}, element.Name());
+  elements_.Insert(element.Name(), &made);
   return &made;
 }
 
 WalkNameCache::Entry WalkNameCache::FindAttribute(const NodeRuleTable& rules, const WalkOptions& options,
-                                                  ElementEntry& element, std::string_view element_name,
-                                                  std::string_view attribute) {
+                                                  ElementEntry& element, const TtolXMLNode& owner,
+                                                  const TtolXMLAttribute& attribute) {
+  const std::string_view name = attribute.Name();
   for (const AttributeEntry& known : element.attributes)
-    if (EqualNames(known.name, attribute)) return known.entry;
-  if (attributes_ >= kMaxEntries) return {rules.Find(attribute, RuleKind::Attribute), nullptr};
-  const Entry entry = MakeEntry(rules, options, RuleKind::Attribute, element_name, attribute);
-  element.attributes.push_back({std::string(attribute), entry});
+    if (known.name.EqualsPadded(name)) return known.entry;
+  if (attributes_ >= kMaxEntries) return {rules.Find(name, RuleKind::Attribute), nullptr};
+  const Entry entry = MakeEntry(rules, options, RuleKind::Attribute, owner.Name(), name);
+  element.attributes.push_back({PaddedName(name), entry});
   ++attributes_;
   return entry;
-}
-
-WalkNameCache::Entry WalkNameCache::Find(const NodeRuleTable& rules, const WalkOptions& options,
-                                         RuleKind kind, std::string_view element,
-                                         std::string_view attribute) {
-  ElementEntry* known = FindElement(rules, options, element);
-  if (kind == RuleKind::Node)
-    return known ? known->node : Entry{rules.Find(element, RuleKind::Node), nullptr};
-  if (!known) return {rules.Find(attribute, RuleKind::Attribute), nullptr};
-  return FindAttribute(rules, options, *known, element, attribute);
 }
 
 namespace {
@@ -198,8 +190,8 @@ template <typename Store>
 std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParamsList& rows,
                  const NodeRuleTable& rules, const WalkOptions& options, WalkNameCache* names,
                  int32_t max_values, Store&& store) {
-  // An explicit stack instead of recursion: one frame per open element, with the count of values `current`
-  // had before the element added its own.
+  // Elements lie in document order, each followed by its subtree: the walk is one forward scan, with one
+  // frame per open element holding the count of values `current` had before the element added its own.
   using Frame = WalkNameCache::Frame;
   const int32_t start = current.Count();
   const int32_t rows_start = rows.Count();
@@ -207,45 +199,45 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
   std::vector<Frame> own_stack;
   std::vector<Frame>& stack = names ? names->frames() : own_stack;
   stack.clear();
-  stack.push_back({&element, 0, start});
   ItemSlab slab;
-  // An element's own name is `element_name`; an attribute's is `attribute_name`.
-  const auto lookup = [&](RuleKind kind, std::string_view element_name, std::string_view attribute_name) {
-    return names ? names->Find(rules, options, kind, element_name, attribute_name)
-                 : WalkNameCache::Entry{
-                       rules.Find(kind == RuleKind::Node ? element_name : attribute_name, kind), nullptr};
+  // Without a cache, or with a full one: the rule alone, and value names made per value.
+  const auto lookup = [&](RuleKind kind, std::string_view name) {
+    return WalkNameCache::Entry{rules.Find(name, kind), nullptr};
   };
   const auto add = [&](const WalkNameCache::Entry& entry, std::string_view element_name,
                        std::string_view own_name,
                        std::string_view text) { store(entry, element_name, own_name, text, slab); };
+  const std::span<const TtolXMLNode> all = element.Descendants();
+  if (names) names->Follow(rules, options);
   try {
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
-      const auto children = frame.element->Children();
-      if (frame.next_child == children.size()) {
-        Truncate(current, frame.mark);
+    for (std::size_t i = 0; i < all.size();) {
+      while (!stack.empty() && stack.back().end <= i) {
+        Truncate(current, stack.back().mark);
         stack.pop_back();
+      }
+      const TtolXMLNode& child = all[i];
+      const std::size_t below = child.Descendants().size();
+      WalkNameCache::ElementEntry* known = names ? names->FindElement(rules, options, child) : nullptr;
+      const WalkNameCache::Entry node = known ? known->node : lookup(RuleKind::Node, child.Name());
+      if (node.rule && node.rule->Action == RuleAction::Ignore) {
+        i += 1 + below;  // with everything inside it
         continue;
       }
-      const TtolXMLNode& child = *children[frame.next_child++];
-      WalkNameCache::ElementEntry* known = names ? names->FindElement(rules, options, child.Name()) : nullptr;
-      const WalkNameCache::Entry node = known ? known->node : lookup(RuleKind::Node, child.Name(), {});
-      if (node.rule && node.rule->Action == RuleAction::Ignore) continue;
+      ++i;
       const int32_t mark = current.Count();
-      const bool has_children = !child.Children().empty();
-      if (options.ExportNodes && (!has_children || !child.Text().empty()))
+      if (options.ExportNodes && (below == 0 || !child.Text().empty()))
         add(node, {}, child.Name(), child.Text());
       if (options.ExportAttributes) {
         for (const TtolXMLAttribute& attribute : child.Attributes()) {
           const WalkNameCache::Entry entry =
-              known ? names->FindAttribute(rules, options, *known, child.Name(), attribute.Name())
-                    : lookup(RuleKind::Attribute, child.Name(), attribute.Name());
+              known ? names->FindAttribute(rules, options, *known, child, attribute)
+                    : lookup(RuleKind::Attribute, attribute.Name());
           if (entry.rule && entry.rule->Action == RuleAction::Ignore) continue;
           add(entry, child.Name(), attribute.Name(), attribute.Value());
         }
       }
-      if (has_children) {
-        stack.push_back({&child, 0, mark});  // `frame` may dangle from here on
+      if (below != 0) {
+        stack.push_back({i + below, mark});
         continue;
       }
       // The leaf's own values move into its row; the values above it are copied for the next rows.
@@ -257,6 +249,7 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
       // Every leaf repeats the values of all its ancestors: a small block can ask for millions of values.
       if (rows.Count() - rows_start > max_values) throw TooManyValues();
     }
+    Truncate(current, start);
   } catch (...) {
     Truncate(current, start);
     throw;

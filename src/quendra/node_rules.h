@@ -113,29 +113,28 @@ class WalkNameCache {
     const TParserItem* rule = nullptr;
     const ItemName* value_name = nullptr;  // null: the name table was full, names are made per value
   };
-  // The entry of an element (`attribute` empty with `kind` Node) or of one of its attributes.
-  Entry Find(const NodeRuleTable& rules, const WalkOptions& options, RuleKind kind, std::string_view element,
-             std::string_view attribute);
-
   // An element's name met before, with what was learned of its attributes: an element is looked up once
   // by name, its attributes among its own few without a hashed lookup of their own.
   struct AttributeEntry {
-    std::string name;
+    PaddedName name;
     Entry entry;
   };
   struct ElementEntry {
     Entry node;
     std::vector<AttributeEntry> attributes;
   };
+  // Forgets everything when the rules or the naming options are not those it learned under: called once
+  // before the lookups of a walk, which take it as done.
+  void Follow(const NodeRuleTable& rules, const WalkOptions& options);
   // Null when the cache is full (names come from received data): look the name up without it then.
-  ElementEntry* FindElement(const NodeRuleTable& rules, const WalkOptions& options, std::string_view element);
+  ElementEntry* FindElement(const NodeRuleTable& rules, const WalkOptions& options,
+                            const TtolXMLNode& element);
   Entry FindAttribute(const NodeRuleTable& rules, const WalkOptions& options, ElementEntry& element,
-                      std::string_view element_name, std::string_view attribute);
+                      const TtolXMLNode& owner, const TtolXMLAttribute& attribute);
 
   // Room the walk reuses from block to block for its open elements.
   struct Frame {
-    const TtolXMLNode* element;
-    std::size_t next_child;
+    std::size_t end;  // where the element's subtree ends among the descendants walked
     int32_t mark;
   };
   std::vector<Frame>& frames() { return frames_; }
@@ -143,8 +142,6 @@ class WalkNameCache {
  private:
   std::vector<Frame> frames_;
   static constexpr std::size_t kMaxEntries = 4096;  // names come from received data
-  // Forgets everything when the rules or the naming options are not those it learned under.
-  void Follow(const NodeRuleTable& rules, const WalkOptions& options);
   Entry MakeEntry(const NodeRuleTable& rules, const WalkOptions& options, RuleKind kind,
                   std::string_view element, std::string_view own_name);
 

@@ -8,6 +8,7 @@
 // NUL-terminated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,6 +16,10 @@
 namespace quendra {
 
 class TtolXMLTree;
+
+// Every name a tree hands out is followed by at least this many readable bytes (the tree's padding), so a
+// lookup may read a short name a word at a time without minding its length.
+inline constexpr std::size_t kReadablePastName = 16;
 
 class TtolXMLAttribute {
  public:
@@ -41,6 +46,9 @@ class TtolXMLNode {
   std::span<const TtolXMLAttribute> Attributes() const noexcept { return {attributes_, attribute_count_}; }
   // The enclosing node; null for the document.
   const TtolXMLNode* Parent() const noexcept { return parent_; }
+  // Every element below this one in document order (pre-order). A node's own subtree is the run of the
+  // Descendants().size() nodes that follows it, so a walk of the whole tree can be one forward scan.
+  std::span<const TtolXMLNode> Descendants() const noexcept { return {descendants_, descendant_count_}; }
 
   // First descendant (not this node) in document order, pre-order, whose name equals `name` with ASCII
   // letters compared without regard to case; null if none. Linear in the number of descendants, without

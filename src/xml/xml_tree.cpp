@@ -23,6 +23,10 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kMaxInput = std::min<std::size_t>(
     (std::numeric_limits<std::size_t>::max() - xml_chars::kPadding) / 3, kNoCurrent - 1);
 
+// The document's name, with the padding every name has after it.
+constexpr char kRootName[4 + kReadablePastName] = "root";
+static_assert(xml_chars::kPadding >= kReadablePastName);
+
 // Memory kept between blocks is given back when it exceeds the current need by this factor and is large.
 constexpr std::size_t kShrinkFactor = 16;
 constexpr std::size_t kShrinkMinBytes = 1 << 20;
@@ -101,7 +105,7 @@ void TtolXMLTree::Build(std::string_view text, XmlParseResult& result) {
       result = {XmlParseStatus::closing_tag_at_document_level, stray_close};
       return;
     }
-    name_ = "root";
+    name_ = std::string_view(kRootName, 4);
     switch (token.kind) {
       case XmlTokenKind::opening_tag:
         current = AddElement(token, current);

@@ -68,6 +68,26 @@ TEST(NameMap, FindsWhatWasInsertedAcrossGrowth) {
   EXPECT_EQ(map.Find("name1"), nullptr);
 }
 
+// A name read with the bytes after it: what follows must never make it match, or miss, another name.
+TEST(NameMap, PaddedLookupIgnoresTheBytesAfterTheName) {
+  NameMap<std::size_t> map;
+  const std::string all = "temperaturePressureHumidityVoltage-CurrentFlow";
+  for (std::size_t n = 0; n <= 40; ++n) map.Insert(all.substr(0, n), n);
+  for (std::size_t n = 0; n <= 40; ++n) {
+    // The name inside a longer text, its next bytes those of the longer names.
+    std::string buffer = all + std::string(NameMap<std::size_t>::kReadFromKey, 'x');
+    const std::size_t* found = map.FindPadded(std::string_view(buffer.data(), n));
+    ASSERT_NE(found, nullptr) << n;
+    EXPECT_EQ(*found, n);
+    // The same name followed by other bytes, and a name of the same length that differs in its last byte.
+    buffer = all.substr(0, n) + std::string(NameMap<std::size_t>::kReadFromKey, '\xff');
+    EXPECT_EQ(map.FindPadded(std::string_view(buffer.data(), n)), found) << n;
+    if (n == 0) continue;
+    buffer[n - 1] = static_cast<char>(buffer[n - 1] ^ 0x20);
+    EXPECT_EQ(map.FindPadded(std::string_view(buffer.data(), n)), nullptr) << n;
+  }
+}
+
 // Short names are compared as overlapping words: a difference at any position of any length must show.
 TEST(NameMap, NamesDifferingInAnyOneByteAreDifferent) {
   for (std::size_t n = 0; n <= 40; ++n) {

@@ -141,6 +141,9 @@ TEST(NodeRules, WalkFollowsRules) {
   EXPECT_EQ(walk(doc, {}, "r||1||1||0\r\nt||0||1||5"),
             (Rows{"IN=in;id=1;x=2;t=5:5;", "IN=in;id=1;x=2;id=9;", "IN=in;id=1;x=2;x=3;"}));
   EXPECT_EQ(walk(doc, {}, "r||1||0||0"), Rows{});  // an ignored element takes its subtree with it
+  // ...and only its subtree: its next siblings and those of its ancestors keep their rows.
+  EXPECT_EQ(walk(R"(<Data><r v="1"><a><b>1</b><b>2</b></a><c>3</c></r><d>4</d></Data>)", {}, "a||1||0||0"),
+            (Rows{"IN=in;v=1;c=3;", "IN=in;d=4;"}));
 }
 
 TEST(NodeRules, DeepDocumentsDoNotExhaustTheStack) {
