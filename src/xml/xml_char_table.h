@@ -23,7 +23,6 @@ enum Bits : std::uint8_t {
   kLineBreak = 1 << 3,  // CR, LF: become CR LF in comments, CDATA and processing instructions
   kAmpersand = 1 << 4,  // '&': may start one of the five entity references
   kBackslash = 1 << 5,  // '\': may start a line escape in comments and CDATA
-  kTagStop = 1 << 6,    // '>', '\'', '"': the scan for a tag's end stops here
 };
 
 inline constexpr std::array<std::uint8_t, 256> kTable = [] {
@@ -35,7 +34,6 @@ inline constexpr std::array<std::uint8_t, 256> kTable = [] {
   t['\n'] |= kLineBreak;
   t['&'] |= kAmpersand;
   t['\\'] |= kBackslash;
-  for (unsigned char c : {'>', '\'', '"'}) t[c] |= kTagStop;
   return t;
 }();
 
@@ -251,22 +249,6 @@ struct OneByte {
 #endif
 };
 
-// '>', apostrophe and double quote: where the scan for a tag's end stops.
-struct TagStops {
-  bool Byte(char b) const noexcept { return Is(b, kTagStop); }
-  std::uint64_t Word(std::uint64_t w) const noexcept {
-    return swar::Matches(w, swar::Broadcast('>')) | swar::Matches(w, swar::Broadcast('\'')) |
-           swar::Matches(w, swar::Broadcast('"'));
-  }
-#ifdef __SSE2__
-  sse2::Vec Vector(sse2::Vec v) const noexcept {
-    return _mm_or_si128(
-        _mm_or_si128(sse2::Matches(v, sse2::Broadcast('>')), sse2::Matches(v, sse2::Broadcast('\''))),
-        sse2::Matches(v, sse2::Broadcast('"')));
-  }
-#endif
-};
-
 // Apostrophe and double quote.
 struct Quotes {
   bool Byte(char b) const noexcept { return b == '\'' || b == '"'; }
@@ -315,10 +297,64 @@ inline std::size_t Find(std::string_view s, char c, std::size_t from) noexcept {
   return ScanFor<kPadded>(s, from, OneByte(c));
 }
 
-// Position of the first '>', apostrophe or double quote in `s` at or after `from`, or npos.
-template <bool kPadded = false>
-inline std::size_t FindTagStop(std::string_view s, std::size_t from) noexcept {
-  return ScanFor<kPadded>(s, from, TagStops{});
+// The first '>' at or after `from` that lies outside quotes ('...' or "...", opened at or after `from`),
+// in whole steps: each step's '>' and quotes are found at once and its quotes paired off within it, where a
+// search per quote would load the same bytes again for every attribute. `s` must be one step long at least.
+template <class Steps>
+inline std::size_t FindTagEndSteps(std::string_view s, std::size_t from) noexcept {
+  using Hits = typename Steps::Hits;
+  constexpr std::size_t w = Steps::kWidth;
+  const char* const p = s.data();
+  const std::size_t n = s.size();
+  const OneByte gt_byte('>');
+  const OneByte quote_byte('"');
+  const OneByte apostrophe_byte('\'');
+  char quote = 0;  // the quote the scan is inside, or 0
+  for (std::size_t i = from; i < n;) {
+    // The last step is the last whole one, without the bytes already scanned.
+    const std::size_t base = i + w <= n ? i : n - w;
+    const Hits gt = Steps::At(p + base, gt_byte);
+    const Hits quotes = Steps::At(p + base, quote_byte);
+    const Hits apostrophes = Steps::At(p + base, apostrophe_byte);
+    Hits live = Steps::From(i - base);
+    for (;;) {
+      const Hits want = live & (quote == 0 ? gt | quotes | apostrophes : quote == '"' ? quotes : apostrophes);
+      if (!want) break;
+      const Hits first = want & (~want + 1);
+      if (quote == 0 && (gt & first)) return base + Steps::First(first);
+      quote = quote == 0 ? p[base + Steps::First(first)] : 0;
+      live &= ~(first | (first - 1));  // on past this byte
+    }
+    i = base + w;
+  }
+  return std::string_view::npos;
+}
+
+// The same a byte at a time, for strings shorter than a step.
+inline std::size_t FindTagEndBytes(std::string_view s, std::size_t from) noexcept {
+  char quote = 0;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '>') {
+      return i;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The first '>' at or after `from` outside quotes opened at or after `from`; npos if none.
+inline std::size_t FindTagEnd(std::string_view s, std::size_t from) noexcept {
+#ifdef __SSE2__
+  if (s.size() >= VectorSteps::kWidth) return FindTagEndSteps<VectorSteps>(s, from);
+#endif
+  if constexpr (swar::kEnabled) {
+    if (s.size() >= WordSteps::kWidth) return FindTagEndSteps<WordSteps>(s, from);
+  }
+  return FindTagEndBytes(s, from);
 }
 
 // Position of the first apostrophe or double quote in `s` at or after `from`, or npos.

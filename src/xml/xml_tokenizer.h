@@ -121,17 +121,9 @@ inline bool XmlTokenizer::ReadTag(std::size_t lt, XmlToken& token) {
 // First '>' after `lt` outside quotes, or npos.
 inline std::size_t XmlTokenizer::FindTagEnd(std::size_t lt) {
   if (failed_scans_active_) return FindTagEndRemembering(lt);
-  // Until a scan has failed: jump from stop byte to stop byte.
-  std::size_t i = lt + 1;
-  for (;;) {
-    i = xml_chars::FindTagStop(text_, i);
-    if (i == std::string_view::npos) break;
-    if (text_[i] == '>') return i;
-    const std::size_t close = xml_chars::Find(text_, text_[i], i + 1);
-    if (close == std::string_view::npos) break;
-    i = close + 1;
-  }
-  return FindTagEndRemembering(lt);
+  const std::size_t gt = xml_chars::FindTagEnd(text_, lt + 1);
+  // A failed scan is redone to remember it, so the next ones stop where they join it.
+  return gt != std::string_view::npos ? gt : FindTagEndRemembering(lt);
 }
 
 }  // namespace quendra

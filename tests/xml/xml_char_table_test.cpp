@@ -26,6 +26,65 @@ void ExpectScansMatchByteLoop(std::string_view s, std::size_t from, const Matche
   ASSERT_EQ(xml_chars::ScanPaddedWords(s, from, m), expected) << s.size() << " from " << from;
 }
 
+// A tag's end: the first '>' outside the quotes that open after `from`.
+std::size_t NaiveTagEnd(std::string_view s, std::size_t from) {
+  bool in_quote = false;
+  char quote = 0;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (in_quote && s[i] == quote) {
+      in_quote = false;
+    } else if (!in_quote && (s[i] == '"' || s[i] == '\'')) {
+      in_quote = true;
+      quote = s[i];
+    } else if (!in_quote && s[i] == '>') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Every step width of the tag-end scan, where the string is long enough for it.
+void ExpectTagEndsMatchByteLoop(std::string_view s, std::size_t from) {
+  const std::size_t expected = NaiveTagEnd(s, from);
+  ASSERT_EQ(xml_chars::FindTagEnd(s, from), expected) << s.size() << " from " << from;
+  ASSERT_EQ(xml_chars::FindTagEndBytes(s, from), expected) << s.size() << " from " << from;
+  if (s.size() >= xml_chars::WordSteps::kWidth && xml_chars::swar::kEnabled) {
+    ASSERT_EQ(xml_chars::FindTagEndSteps<xml_chars::WordSteps>(s, from), expected)
+        << s.size() << " from " << from;
+  }
+#ifdef __SSE2__
+  if (s.size() >= xml_chars::VectorSteps::kWidth) {
+    ASSERT_EQ(xml_chars::FindTagEndSteps<xml_chars::VectorSteps>(s, from), expected)
+        << s.size() << " from " << from;
+  }
+#endif
+}
+
+TEST(XmlChars, TagEndSkipsQuotedGreaterThanSigns) {
+  struct Row {
+    std::string_view text;
+    std::size_t from;
+    std::size_t end;
+  };
+  constexpr std::size_t kNone = std::string_view::npos;
+  const Row rows[] = {
+      {"<a>", 1, 2},
+      {R"(<a b="x>y">)", 1, 10},
+      {R"(<a b='x>y' c="'>'">)", 1, 18},
+      {R"(<a b="it's">)", 1, 11},
+      {R"(<a b="never closed>)", 1, kNone},
+      {R"(<Temperature unit="C" quality="good">21.5</Temperature>)", 1, 36},
+      {R"(<a b="1234567890123456>">)", 1, 24},  // a quote that spans a whole step
+      {R"(x">)", 0, kNone},                     // the scan opens the quote it meets first
+      {R"(x">)", 2, 2},
+      {"", 0, kNone},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(xml_chars::FindTagEnd(row.text, row.from), row.end) << row.text;
+    ExpectTagEndsMatchByteLoop(row.text, row.from);
+  }
+}
+
 // The searches against a byte loop, on every byte value and every start and length, so that borrows
 // between bytes and the tail after the last whole word or vector are covered.
 TEST(XmlChars, WordAndVectorSearchesMatchByteLoop) {
@@ -43,8 +102,7 @@ TEST(XmlChars, WordAndVectorSearchesMatchByteLoop) {
     for (std::size_t from = 0; from <= s.size(); ++from) {
       ExpectScansMatchByteLoop(s, from, xml_chars::OneByte('<'), [](char c) { return c == '<'; });
       ExpectScansMatchByteLoop(s, from, xml_chars::OneByte('\xa0'), [](char c) { return c == '\xa0'; });
-      ExpectScansMatchByteLoop(s, from, xml_chars::TagStops{},
-                               [](char c) { return c == '>' || c == '\'' || c == '"'; });
+      ExpectTagEndsMatchByteLoop(s, from);
       ExpectScansMatchByteLoop(s, from, xml_chars::Quotes{}, [](char c) { return c == '\'' || c == '"'; });
       ExpectScansMatchByteLoop(s, from, xml_chars::Blanks{},
                                [](char c) { return static_cast<unsigned char>(c) <= 32; });
@@ -63,7 +121,6 @@ TEST(XmlChars, TableRows) {
     EXPECT_EQ(xml_chars::Is(ch, xml_chars::kNameEnd), c == ' ' || c == '\t' || c == '\r' || c == '\n') << c;
     EXPECT_EQ(xml_chars::Is(ch, xml_chars::kFolded), c == '\t' || c == '\r' || c == '\n') << c;
     EXPECT_EQ(xml_chars::Is(ch, xml_chars::kLineBreak), c == '\r' || c == '\n') << c;
-    EXPECT_EQ(xml_chars::Is(ch, xml_chars::kTagStop), c == '>' || c == '\'' || c == '"') << c;
   }
 }
 
