@@ -829,9 +829,9 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
         *out++ = CopyIntoArena(arena, copy, *item);
       }
     }
-    const auto taken = static_cast<std::size_t>(n - first_taken);
-    std::memcpy(out, from + first_taken, taken * sizeof(*items_));
-    count_ = static_cast<int32_t>(out - items_) + n - first_taken;
+    // The leaf's own few values: a loop, not a call.
+    for (int32_t i = first_taken; i < n; ++i) *out++ = from[i];
+    count_ = static_cast<int32_t>(out - items_);
     source.count_ = first_taken;
     if (marker) {
       TzelParamsListItem* item =
@@ -846,7 +846,7 @@ bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken
   if (&source == this || !IsOwnList(class_rec_) || !IsOwnList(source.class_rec_) || UsesArena(class_rec_) ||
       UsesArena(source.class_rec_)) {
     append_items(&source, true, &room);
-    while (source.count_ > first_taken) source.Delete(source.count_ - 1);
+    source.Truncate(first_taken);
     return true;
   }
   if (n > INT32_MAX - count_ - 1) throw std::bad_alloc();
@@ -926,6 +926,15 @@ void TzelParamsList::Delete(int32_t index) noexcept {
   std::memmove(items_ + index, items_ + index + 1,
                static_cast<std::size_t>(count_ - index - 1) * sizeof(*items_));
   --count_;
+}
+
+void TzelParamsList::Truncate(int32_t count) noexcept {
+  if (count < 0) count = 0;
+  while (count_ > count) {
+    TzelParamsListItem* item = items_[--count_];
+    items_[count_] = nullptr;
+    FreeItem(item);
+  }
 }
 
 void TzelParamsList::Clear() noexcept {

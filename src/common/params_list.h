@@ -142,6 +142,8 @@ class TzelParamsList {
   // into this list instead of being copied and deleted. The copies come from `room`.
   bool AppendRowTaking(TzelParamsList& source, int32_t first_taken, ItemSlab& room);
   void Delete(int32_t index) noexcept;
+  // Deletes the items from `count` on, last first; nothing when the list has no more than `count`.
+  void Truncate(int32_t count) noexcept;
   void Clear() noexcept;
 
   // Convenience readers over GetValue: missing (absent, empty or null) gives nullopt.

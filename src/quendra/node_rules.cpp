@@ -177,10 +177,6 @@ std::optional<TParamDataType> TypeOf(const TParserItem* rule) {
   return rule ? std::optional<TParamDataType>(rule->DataType) : std::nullopt;
 }
 
-void Truncate(TzelParamsList& list, int32_t count) {
-  while (list.Count() > count) list.Delete(list.Count() - 1);
-}
-
 }  // namespace
 
 namespace {
@@ -212,7 +208,7 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
   try {
     for (std::size_t i = 0; i < all.size();) {
       while (!stack.empty() && stack.back().end <= i) {
-        Truncate(current, stack.back().mark);
+        current.Truncate(stack.back().mark);
         stack.pop_back();
       }
       const TtolXMLNode& child = all[i];
@@ -245,13 +241,13 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
         rows.AppendRowTaking(current, mark, slab);
         ++rows_made;
       }
-      Truncate(current, mark);
+      current.Truncate(mark);
       // Every leaf repeats the values of all its ancestors: a small block can ask for millions of values.
       if (rows.Count() - rows_start > max_values) throw TooManyValues();
     }
-    Truncate(current, start);
+    current.Truncate(start);
   } catch (...) {
-    Truncate(current, start);
+    current.Truncate(start);
     throw;
   }
   return rows_made;

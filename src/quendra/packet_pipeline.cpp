@@ -172,7 +172,7 @@ void ParseBlock(const ParserState& state, TSerialPortDM& container, TCustomParse
                                                  &container.WalkNames, kMaxValuesPerBlock);
     } catch (const rules::TooManyValues&) {
       // All of the block's rows or none: part of them would read as a complete block.
-      while (rows.Count() > rows_before) rows.Delete(rows.Count() - 1);
+      rows.Truncate(rows_before);
       ++client.Counters.BlocksOverValueLimit;
       state.Log(1, FormatText(kTooManyValues, {std::to_string(kMaxValuesPerBlock)}));
     }

@@ -186,9 +186,9 @@ class Reader {
 
  private:
   [[noreturn]] void FailAtPosition() const {
-    // Both texts are upper-cased already.
+    // The template is upper-cased already; the value is read as it came, its letters compared without case.
     throw ConversionError("On format: " + std::string(t_.substr(tp_)) +
-                          " string: " + std::string(v_.substr(vp_)));
+                          " string: " + UpperAscii(v_.substr(vp_)));
   }
 
   std::uint16_t Number(std::size_t max_chars, std::size_t* digit_count = nullptr) {
@@ -460,18 +460,7 @@ double DateTimeFromCompiled(const CompiledDateTemplate& compiled, std::string_vi
   if (!compiled.locale_ || compiled.steps_.empty()) throw ConversionError("no date template");
   const platform::LocaleInfo& locale = *compiled.locale_;
   const std::string_view expanded = compiled.expanded_;
-  // Values are short: upper-cased on the stack, and only a long one makes a string.
-  char buffer[64];
-  std::string long_value;
-  std::string_view value;
-  if (text.size() <= sizeof buffer) {
-    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = UpperAscii(text[i]);
-    value = std::string_view(buffer, text.size());
-  } else {
-    long_value = UpperAscii(text);
-    value = long_value;
-  }
-  Reader reader(expanded, compiled.steps_, value, locale);
+  Reader reader(expanded, compiled.steps_, text, locale);
   if (use_current_date) {
     reader.year = now.year;
     reader.month = now.month;

@@ -145,6 +145,20 @@ TEST(ParamsList, DeleteShiftsAndIgnoresBadIndexes) {
   EXPECT_EQ(list->Count(), 1);
 }
 
+TEST(ParamsList, TruncateKeepsTheFirstItems) {
+  using Names = std::vector<std::string>;
+  const struct {
+    int32_t count;
+    Names left;
+  } rows[] = {{2, {"a", "b"}}, {0, {}}, {-1, {}}, {3, {"a", "b", "c"}}, {7, {"a", "b", "c"}}};
+  for (const auto& row : rows) {
+    ListPtr list = make_list({"a", "b", "c"});
+    list->Truncate(row.count);
+    EXPECT_EQ(names_of(*list), row.left) << row.count;
+    EXPECT_EQ(list->GetItem(list->Count()), nullptr) << row.count;
+  }
+}
+
 TEST(ParamsList, DestroyedListFailsLookupsWithAssertion) {
   // A destroyed list's memory is gone; what a stale reader meets is a list whose mark is cleared.
   alignas(TzelParamsList) unsigned char copy[sizeof(TzelParamsList)];
