@@ -7,6 +7,8 @@
 // using it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,6 +28,12 @@ class Values {
 // Makes `values` forget the calling thread when it ends.
 void ForgetAtThreadExit(const std::shared_ptr<Values>& values);
 
+// 1, 2, 3, ... for the owners made in the process.
+inline std::uint64_t NextOwnerId() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace per_thread_detail
 
 template <typename T>
@@ -38,6 +46,12 @@ class PerThread {
 
   // The calling thread's value, made on its first use; valid until clear() or the thread's end.
   T& local() {
+    // Each thread remembers the value it used last, so the usual call (the same thread on the same owner)
+    // takes no lock: threads working side by side would otherwise pass the lock's memory between them at
+    // every call.
+    thread_local Recent recent;
+    const std::uint64_t epoch = epoch_.load(std::memory_order_acquire);
+    if (recent.owner == id_ && recent.epoch == epoch) return *recent.value;
     const std::thread::id self = std::this_thread::get_id();
     std::lock_guard lock(values_->mutex);
     std::unique_ptr<T>& value = values_->by_thread[self];
@@ -45,12 +59,14 @@ class PerThread {
       value = std::make_unique<T>();
       per_thread_detail::ForgetAtThreadExit(values_);
     }
+    recent = {id_, epoch, value.get()};
     return *value;
   }
 
   // Destroys every thread's value.
   void clear() noexcept {
     std::unordered_map<std::thread::id, std::unique_ptr<T>> doomed;
+    epoch_.fetch_add(1, std::memory_order_acq_rel);  // what each thread remembers is stale from here on
     std::lock_guard lock(values_->mutex);
     doomed.swap(values_->by_thread);
   }
@@ -68,7 +84,17 @@ class PerThread {
       by_thread.erase(it);
     }
   };
+  // What a thread remembers of its last call: the owner (never 0), the owner's epoch then, and the value.
+  struct Recent {
+    std::uint64_t owner = 0;
+    std::uint64_t epoch = 0;
+    T* value = nullptr;
+  };
+
   std::shared_ptr<Values> values_ = std::make_shared<Values>();
+  // Owners are told apart by a number never given twice: a new owner at a freed one's address is new.
+  const std::uint64_t id_ = per_thread_detail::NextOwnerId();
+  std::atomic<std::uint64_t> epoch_{0};
 };
 
 }  // namespace quendra

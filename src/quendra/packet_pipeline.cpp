@@ -183,9 +183,7 @@ void ParseBlock(const ParserState& state, TSerialPortDM& container, TCustomParse
 }
 
 void ProcessBlock(const ParserState& state, TSerialPortDM& container, TCustomParserClient& client,
-                  std::string_view body) {
-  // The configuration holds the table for as long as the packet runs.
-  const TzelTranslationTable* map = state.Cfg.TranslationTable(TDataSourceCfg::kDataPacketTable).get();
+                  const TzelTranslationTable* map, std::string_view body) {
   std::string& text = client.BlockText;
   text.clear();
   if (KeepsEveryByte(map)) {
@@ -215,13 +213,16 @@ void RunPacket(const ParserState& state, TSerialPortDM& container, TCustomParser
   // What the client held was sought under signs that are gone (or under none while the role was off):
   // cutting on with the new ones would deliver a block without its beginning.
   if (client.SignsSerial != state.SignsSerial) client.RestartUnderSigns(state.SignsSerial);
+  // Taken once per packet: each taking locks the settings that every data source's packets share.
   const auto raw_map = state.Cfg.TranslationTable(TDataSourceCfg::kRawDataTable);
+  const auto packet_map = state.Cfg.TranslationTable(TDataSourceCfg::kDataPacketTable);
   const BlockCutter cutter(state.Signs, static_cast<uint32_t>(std::max(0.0, state.Cfg.spSignTimeout_Value)));
   if (cutter.Append(client,
                     KeepsEveryByte(raw_map.get()) ? chunk : std::string_view(raw_map->Translate(chunk))))
     state.Log(1, FormatText(kBlockDropped, {std::to_string(client.Stream.Capacity())}));
   client.ResultText.clear();
-  cutter.Cut(client, [&](std::string_view body) { ProcessBlock(state, container, client, body); });
+  cutter.Cut(client,
+             [&](std::string_view body) { ProcessBlock(state, container, client, packet_map.get(), body); });
 }
 
 const std::string& LastCutBlock(const TCustomParserClient& client) {
