@@ -26,10 +26,8 @@ struct ItemArena::Kept {
 
 namespace {
 
-constexpr std::size_t kAlign = 8;
-
 std::size_t Aligned(std::size_t size) noexcept {
-  return (size + kAlign - 1) & ~(kAlign - 1);
+  return (size + ItemArena::kAlign - 1) & ~(ItemArena::kAlign - 1);
 }
 
 }  // namespace
@@ -47,19 +45,11 @@ void ItemArena::FreeChunk(Chunk* chunk) noexcept {
   std::allocator<Chunk>().deallocate(chunk, 1 + (chunk->size + sizeof(Chunk) - 1) / sizeof(Chunk));
 }
 
-void* ItemArena::Allocate(std::size_t size) {
-  size = Aligned(size);
-  if (static_cast<std::size_t>(end_ - next_) >= size) {
-    char* at = next_;
-    next_ += size;
-    return at;
-  }
-  return AllocateSlow(size);
-}
-
 void* ItemArena::AllocateSlow(std::size_t size) {
+  static_assert(sizeof(Chunk) % kAlign == 0, "chunks keep the room left a multiple of kAlign");
   // Detect and prevent integer overflow of the chunk's size.
   if (size > SIZE_MAX / 2) throw std::bad_alloc();
+  size = Aligned(size);
   // A kept chunk that fits comes first; otherwise a new one, larger as the arena grows.
   Chunk** link = &spare_;
   while (*link && (*link)->size < size) link = &(*link)->next;

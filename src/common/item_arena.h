@@ -22,8 +22,19 @@ class ItemArena {
   ItemArena(const ItemArena&) = delete;
   ItemArena& operator=(const ItemArena&) = delete;
 
-  // `size` bytes aligned to 8. Throws std::bad_alloc when no room can be had; the arena is unchanged then.
-  void* Allocate(std::size_t size);
+  static constexpr std::size_t kAlign = 8;
+
+  // `size` bytes aligned to kAlign. Throws std::bad_alloc when no room can be had; the arena is unchanged
+  // then. Inline: it runs for every item and text of every row.
+  void* Allocate(std::size_t size) {
+    // The room left is a multiple of kAlign, so a size that fits still fits once rounded up.
+    if (size <= static_cast<std::size_t>(end_ - next_)) {
+      char* at = next_;
+      next_ += (size + kAlign - 1) & ~(kAlign - 1);
+      return at;
+    }
+    return AllocateSlow(size);
+  }
   // A wide OLE string of `length` characters in the shared layout (byte length in front, a zero character
   // after), its characters not yet written. Null for length 0 is never returned: the empty text has room too.
   char16_t* AllocateWideText(uint32_t length);

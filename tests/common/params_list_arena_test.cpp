@@ -3,8 +3,11 @@
 // list, and copies out of an arena outlive it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,17 @@ TEST(ItemArena, KeepsItsChunksUpToTheBound) {
   arena.Allocate(3 * ItemArena::kKeptBytes);
   arena.Reset();
   EXPECT_LE(arena.HeldBytes(), ItemArena::kKeptBytes);
+}
+
+// Sizes that wrap around when rounded up to the alignment must fail, not hand out a place without room.
+TEST(ItemArena, RefusesSizesThatCannotBeHad) {
+  ItemArena arena;
+  const auto* first = static_cast<const char*>(arena.Allocate(3));
+  for (const std::size_t size : {SIZE_MAX, SIZE_MAX - 3, SIZE_MAX / 2 + 1}) {
+    EXPECT_THROW(arena.Allocate(size), std::bad_alloc) << size;
+  }
+  const auto* next = static_cast<const char*>(arena.Allocate(8));
+  EXPECT_EQ(next - first, static_cast<std::ptrdiff_t>(ItemArena::kAlign));  // unchanged by the failures
 }
 
 }  // namespace
