@@ -249,6 +249,22 @@ struct OneByte {
 #endif
 };
 
+// '>', apostrophe and double quote: where the scan for a tag's end stops.
+struct TagStops {
+  bool Byte(char b) const noexcept { return b == '>' || b == '\'' || b == '"'; }
+  std::uint64_t Word(std::uint64_t w) const noexcept {
+    return swar::Matches(w, swar::Broadcast('>')) | swar::Matches(w, swar::Broadcast('\'')) |
+           swar::Matches(w, swar::Broadcast('"'));
+  }
+#ifdef __SSE2__
+  sse2::Vec Vector(sse2::Vec v) const noexcept {
+    return _mm_or_si128(
+        _mm_or_si128(sse2::Matches(v, sse2::Broadcast('>')), sse2::Matches(v, sse2::Broadcast('\''))),
+        sse2::Matches(v, sse2::Broadcast('"')));
+  }
+#endif
+};
+
 // Apostrophe and double quote.
 struct Quotes {
   bool Byte(char b) const noexcept { return b == '\'' || b == '"'; }
@@ -313,6 +329,16 @@ inline std::size_t FindTagEndSteps(std::string_view s, std::size_t from) noexcep
   for (std::size_t i = from; i < n;) {
     // The last step is the last whole one, without the bytes already scanned.
     const std::size_t base = i + w <= n ? i : n - w;
+    if (quote == 0) {
+      // Most tags hold no quote before their end: one test of the step finds it.
+      const Hits stops = Steps::At(p + base, TagStops{}) & Steps::From(i - base);
+      if (!stops) {
+        i = base + w;
+        continue;
+      }
+      const std::size_t stop = base + Steps::First(stops);
+      if (p[stop] == '>') return stop;
+    }
     const Hits gt = Steps::At(p + base, gt_byte);
     const Hits quotes = Steps::At(p + base, quote_byte);
     const Hits apostrophes = Steps::At(p + base, apostrophe_byte);
