@@ -102,6 +102,8 @@ TEST(XmlChars, WordAndVectorSearchesMatchByteLoop) {
     for (std::size_t from = 0; from <= s.size(); ++from) {
       ExpectScansMatchByteLoop(s, from, xml_chars::OneByte('<'), [](char c) { return c == '<'; });
       ExpectScansMatchByteLoop(s, from, xml_chars::OneByte('\xa0'), [](char c) { return c == '\xa0'; });
+      ExpectScansMatchByteLoop(s, from, xml_chars::TagStops{},
+                               [](char c) { return c == '>' || c == '\'' || c == '"'; });
       ExpectTagEndsMatchByteLoop(s, from);
       ExpectScansMatchByteLoop(s, from, xml_chars::Quotes{}, [](char c) { return c == '\'' || c == '"'; });
       ExpectScansMatchByteLoop(s, from, xml_chars::Blanks{},
