@@ -37,6 +37,7 @@ constexpr double k2049_12_31 = 54788;
 constexpr double k1950_12_31 = 18628;
 constexpr double k2024_02_29 = 45351;
 constexpr double k2024_06_05 = 45448;
+constexpr double k2026_11_24 = 46350;
 
 // A fixed locale shaped like Windows' en-US, so these cases do not depend on the platform's data.
 LocaleInfo English() {
@@ -156,6 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
     Templates, DateTemplateTest,
     ::testing::Values(
         TemplateCase{"DayMonthYear", "DD.MM.YYYY", "05.06.2023", Ole(k2023_06_05)},
+        // Numbers and separators only, read by the one-pass path, and texts it hands on to the full reader.
+        TemplateCase{"QuotedColons", "DD.MM.YYYY HH\":\"NN\":\"SS", "24.11.2026 04:42:30",
+                     Ole(k2026_11_24, 4, 42, 30)},
+        TemplateCase{"QuotedColonsTextEndsEarly", "DD.MM.YYYY HH\":\"NN\":\"SS", "24.11.2026 04",
+                     Ole(k2026_11_24, 4)},
+        TemplateCase{"QuotedColonsBlankBeforeHour", "DD.MM.YYYY HH\":\"NN\":\"SS", "24.11.2026  4:42:30",
+                     Ole(k2026_11_24, 4, 42, 30)},
+        TemplateCase{"QuotedColonsWrongSeparator", "DD.MM.YYYY HH\":\"NN\":\"SS", "24.11.2026 04.42.30",
+                     string("On format: NN\":\"SS string: .42.30")},
+        TemplateCase{"QuotedColonsLetterForDigit", "DD.MM.YYYY HH\":\"NN\":\"SS", "24.11.2026 04:4x:30",
+                     string("On format: SS string: X:30")},
+        TemplateCase{"MillisecondsAndYearPivot", "YYMMDD HHNNSSZZZ", "261124 044230123",
+                     Ole(k2026_11_24, 4, 42, 30, 123)},
+        TemplateCase{"TextLongerThanTemplate", "DD.MM.YYYY", "24.11.2026.", Ole(k2026_11_24)},
+        TemplateCase{"NoDigitWhereANumberStands", "DD.MM.YYYY", "24.xx.2026",
+                     string("'' is not a valid integer value")},
         TemplateCase{"MissingYearIsDefault", "DD.MM.YYYY", "05.06", Ole(k1899_06_05)},
         TemplateCase{"MissingYearFromToday", "DD.MM.YYYY", "05.06", Ole(k2024_06_05), English, true},
         TemplateCase{"TrailingTimeIgnored", "DD.MM.YYYY", "05.06.2023 12:30", Ole(k2023_06_05)},
