@@ -24,14 +24,6 @@ struct ItemArena::Kept {
   QuendraVariant value;
 };
 
-namespace {
-
-std::size_t Aligned(std::size_t size) noexcept {
-  return (size + ItemArena::kAlign - 1) & ~(ItemArena::kAlign - 1);
-}
-
-}  // namespace
-
 ItemArena::~ItemArena() {
   Reset();
   for (Chunk* chunk = spare_; chunk;) {

@@ -30,7 +30,7 @@ class ItemArena {
     // The room left is a multiple of kAlign, so a size that fits still fits once rounded up.
     if (size <= static_cast<std::size_t>(end_ - next_)) {
       char* at = next_;
-      next_ += (size + kAlign - 1) & ~(kAlign - 1);
+      next_ += Aligned(size);
       return at;
     }
     return AllocateSlow(size);
@@ -58,6 +58,11 @@ class ItemArena {
   static constexpr std::size_t kKeptBytes = 1024 * 1024;
 
  private:
+  // `size` rounded up to kAlign; it wraps round for a size within kAlign of SIZE_MAX, so check first.
+  static constexpr std::size_t Aligned(std::size_t size) noexcept {
+    return (size + kAlign - 1) & ~(kAlign - 1);
+  }
+
   struct Chunk;
   struct Kept;
   void* AllocateSlow(std::size_t size);
