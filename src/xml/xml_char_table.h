@@ -356,18 +356,27 @@ inline std::size_t FindTagEndSteps(std::string_view s, std::size_t from) noexcep
   return std::string_view::npos;
 }
 
+// Where a byte-at-a-time scan for a tag's end stands: outside quotes, or inside '...' or "...".
+enum QuoteState : std::uint8_t { kOutside = 0, kInApostrophe = 1, kInQuote = 2 };
+
+inline QuoteState After(QuoteState state, char c) noexcept {
+  switch (state) {
+    case kOutside:
+      return c == '\'' ? kInApostrophe : c == '"' ? kInQuote : kOutside;
+    case kInApostrophe:
+      return c == '\'' ? kOutside : state;
+    case kInQuote:
+      return c == '"' ? kOutside : state;
+  }
+  return state;
+}
+
 // The same a byte at a time, for strings shorter than a step.
 inline std::size_t FindTagEndBytes(std::string_view s, std::size_t from) noexcept {
-  char quote = 0;
+  QuoteState state = kOutside;
   for (std::size_t i = from; i < s.size(); ++i) {
-    const char c = s[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '>') {
-      return i;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    }
+    if (state == kOutside && s[i] == '>') return i;
+    state = After(state, s[i]);
   }
   return std::string_view::npos;
 }

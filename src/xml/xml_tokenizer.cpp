@@ -5,20 +5,10 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-// Quote states of the tag-end scan, as bit positions of XmlTokenizer::failed_scans_.
-enum QuoteState : std::uint8_t { kOutside = 0, kInApostrophe = 1, kInQuote = 2 };
-
-QuoteState After(QuoteState state, char c) noexcept {
-  switch (state) {
-    case kOutside:
-      return c == '\'' ? kInApostrophe : c == '"' ? kInQuote : kOutside;
-    case kInApostrophe:
-      return c == '\'' ? kOutside : state;
-    case kInQuote:
-      return c == '"' ? kOutside : state;
-  }
-  return state;
-}
+// The quote states of the tag-end scan are the bit positions of XmlTokenizer::failed_scans_.
+using xml_chars::After;
+using xml_chars::kOutside;
+using xml_chars::QuoteState;
 
 // "<![CDATA[" with ASCII letters compared without regard to case.
 bool StartsCdata(std::string_view rest) noexcept {
