@@ -104,10 +104,6 @@ TzelParamsListItem* ArenaItems(ItemArena& arena, std::size_t count) {
   return reinterpret_cast<TzelParamsListItem*>(block + sizeof(ArenaItemHeader));
 }
 
-TzelParamsListItem* SlotItem(TzelParamsListItem* first, std::size_t index) {
-  return reinterpret_cast<TzelParamsListItem*>(reinterpret_cast<char*>(first) + index * kArenaSlotSize);
-}
-
 // A fresh item at `item` (room from ArenaItems): empty value, no names.
 TzelParamsListItem* InitArenaItem(TzelParamsListItem* item, ItemArena& arena) {
   new (reinterpret_cast<char*>(item) - sizeof(ArenaItemHeader)) ArenaItemHeader{&arena};
@@ -799,48 +795,67 @@ bool TzelParamsList::append_items(const TzelParamsList* source, bool as_row, Ite
   return true;
 }
 
+TzelParamsList::RowAppender::RowAppender(TzelParamsList& rows, TzelParamsList& source)
+    : rows_(rows), source_(source) {
+  source.check_magic();
+  if (UsesArena(rows.class_rec_) && UsesArena(source.class_rec_) && &source != &rows &&
+      &ItemsArena(&rows) == &ItemsArena(&source))
+    arena_ = &ItemsArena(&rows);
+}
+
+bool TzelParamsList::RowAppender::Append(int32_t first_taken, ItemSlab& room) {
+  if (!arena_) return rows_.AppendRowTaking(source_, first_taken, room);
+  if (source_.empty()) return false;
+  AppendInArena(first_taken);
+  return true;
+}
+
+// One arena: the row's copies are made in one piece, bit for bit, and its own items change lists.
+void TzelParamsList::RowAppender::AppendInArena(int32_t first_taken) {
+  TzelParamsList& rows = rows_;
+  const int32_t n = source_.count_;
+  first_taken = std::clamp(first_taken, 0, n);
+  if (n > INT32_MAX - rows.count_ - 1) throw std::bad_alloc();
+  rows.reserve(rows.count_ + n + 1);
+  ItemArena& arena = *arena_;
+  TzelParamsListItem* const* from = source_.items_;
+  const bool marker = !from[n - 1]->is_row_marker();
+  const auto made = static_cast<std::size_t>(first_taken + (marker ? 1 : 0));
+  char* slot = made ? static_cast<char*>(arena.Allocate(made * kArenaSlotSize)) : nullptr;
+  // Runs once per copied value of every row: kept in locals, so no store to the list waits on another.
+  TzelParamsListItem** out = rows.items_ + rows.count_;
+  for (int32_t i = 0; i < first_taken; ++i, slot += kArenaSlotSize) {
+    auto* copy = reinterpret_cast<TzelParamsListItem*>(slot + sizeof(ArenaItemHeader));
+    const TzelParamsListItem* item = from[i];
+    if (IsArenaItem(item) && ArenaOfItem(item) == &arena) {
+      // The usual case, inline: header and item copied whole.
+      std::memcpy(slot, reinterpret_cast<const char*>(item) - sizeof(ArenaItemHeader), kArenaSlotSize);
+      *out++ = copy;
+    } else {
+      *out++ = CopyIntoArena(arena, copy, *item);
+    }
+  }
+  // The leaf's own few values: a loop, not a call.
+  for (int32_t i = first_taken; i < n; ++i) *out++ = from[i];
+  source_.count_ = first_taken;
+  if (marker) {
+    TzelParamsListItem* item =
+        InitArenaItem(reinterpret_cast<TzelParamsListItem*>(slot + sizeof(ArenaItemHeader)), arena);
+    SetArenaValue(*item, kNullBits);
+    item->Name = const_cast<char*>(kNewRowName.text);
+    item->LowerName = const_cast<char*>(kNewRowLowerName.text);
+    *out++ = item;
+  }
+  rows.count_ = static_cast<int32_t>(out - rows.items_);
+}
+
 bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken, ItemSlab& room) {
   source.check_magic();
   if (source.empty()) return false;
   const int32_t n = source.count_;
   first_taken = std::clamp(first_taken, 0, n);
-  if (UsesArena(class_rec_) && UsesArena(source.class_rec_) && &source != this &&
-      &ItemsArena(this) == &ItemsArena(&source)) {
-    // One arena: the row's copies are made in one piece, bit for bit, and its own items change lists.
-    if (n > INT32_MAX - count_ - 1) throw std::bad_alloc();
-    reserve(count_ + n + 1);
-    ItemArena& arena = ItemsArena(this);
-    const bool marker = !source.items_[n - 1]->is_row_marker();
-    const auto made = static_cast<std::size_t>(first_taken + (marker ? 1 : 0));
-    TzelParamsListItem* room_for = made ? ArenaItems(arena, made) : nullptr;
-    // Runs once per copied value of every row: kept in locals, so no store to the list waits on another.
-    TzelParamsListItem** out = items_ + count_;
-    TzelParamsListItem* const* from = source.items_;
-    char* slot = reinterpret_cast<char*>(room_for);
-    for (int32_t i = 0; i < first_taken; ++i, slot += kArenaSlotSize) {
-      auto* copy = reinterpret_cast<TzelParamsListItem*>(slot);
-      const TzelParamsListItem* item = from[i];
-      if (IsArenaItem(item) && ArenaOfItem(item) == &arena) {
-        // The usual case, inline: header and item copied whole.
-        std::memcpy(slot - sizeof(ArenaItemHeader),
-                    reinterpret_cast<const char*>(item) - sizeof(ArenaItemHeader), kArenaSlotSize);
-        *out++ = copy;
-      } else {
-        *out++ = CopyIntoArena(arena, copy, *item);
-      }
-    }
-    // The leaf's own few values: a loop, not a call.
-    for (int32_t i = first_taken; i < n; ++i) *out++ = from[i];
-    count_ = static_cast<int32_t>(out - items_);
-    source.count_ = first_taken;
-    if (marker) {
-      TzelParamsListItem* item =
-          InitArenaItem(SlotItem(room_for, static_cast<std::size_t>(first_taken)), arena);
-      SetArenaValue(*item, kNullBits);
-      item->Name = const_cast<char*>(kNewRowName.text);
-      item->LowerName = const_cast<char*>(kNewRowLowerName.text);
-      items_[count_++] = item;
-    }
+  if (RowAppender appender(*this, source); appender.arena_) {
+    appender.AppendInArena(first_taken);
     return true;
   }
   if (&source == this || !IsOwnList(class_rec_) || !IsOwnList(source.class_rec_) || UsesArena(class_rec_) ||

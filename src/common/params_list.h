@@ -22,6 +22,8 @@
 
 namespace quendra {
 
+class ItemArena;
+
 constexpr std::string_view kNewRow = "$NEW_ROW$";
 constexpr uint8_t kItemStateAdded = 2;
 
@@ -141,6 +143,22 @@ class TzelParamsList {
   // AppendRow followed by deleting the source's items from `first_taken` on, except that those items move
   // into this list instead of being copied and deleted. The copies come from `room`.
   bool AppendRowTaking(TzelParamsList& source, int32_t first_taken, ItemSlab& room);
+  // AppendRowTaking for a walk that appends row after row from one working list: what holds for every row
+  // (both lists keep their items in one arena) is found once, so each row costs only its copies.
+  class RowAppender {
+   public:
+    RowAppender(TzelParamsList& rows, TzelParamsList& source);
+    // As rows.AppendRowTaking(source, first_taken, room).
+    bool Append(int32_t first_taken, ItemSlab& room);
+
+   private:
+    friend class TzelParamsList;
+    void AppendInArena(int32_t first_taken);
+
+    TzelParamsList& rows_;
+    TzelParamsList& source_;
+    ItemArena* arena_ = nullptr;  // the lists' one arena; null when they have none in common
+  };
   void Delete(int32_t index) noexcept;
   // Deletes the items from `count` on, last first; nothing when the list has no more than `count`.
   void Truncate(int32_t count) noexcept;

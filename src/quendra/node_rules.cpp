@@ -196,6 +196,7 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
   std::vector<Frame>& stack = names ? names->frames() : own_stack;
   stack.clear();
   ItemSlab slab;
+  TzelParamsList::RowAppender row_appender(rows, current);
   // Without a cache, or with a full one: the rule alone, and value names made per value.
   const auto lookup = [&](RuleKind kind, std::string_view name) {
     return WalkNameCache::Entry{rules.Find(name, kind), nullptr};
@@ -238,7 +239,7 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
       }
       // The leaf's own values move into its row; the values above it are copied for the next rows.
       if (current.Count() > mark) {
-        rows.AppendRowTaking(current, mark, slab);
+        row_appender.Append(mark, slab);
         ++rows_made;
       }
       current.Truncate(mark);

@@ -134,6 +134,48 @@ TEST(ParamsListArena, ValuesWrittenLaterGoToTheArena) {
   EXPECT_EQ(printed(*rows), std::vector<std::string>{"B/b:8=added"});
 }
 
+// A walk appends its rows through one RowAppender: whatever the lists keep their items in, the rows read as
+// with AppendRowTaking, and the working list keeps the values above the leaf.
+TEST(ParamsListArena, RowAppenderMakesTheRowsOfAppendRowTaking) {
+  enum class Kind { shared_arena, own_arenas, no_arena };
+  for (Kind kind : {Kind::shared_arena, Kind::own_arenas, Kind::no_arena}) {
+    RowsPtr rows{kind == Kind::no_arena ? TzelRowsParamsList::create()
+                                        : TzelRowsParamsList::create_with_arena()};
+    ListPtr current{kind == Kind::shared_arena ? TzelParamsList::create_in_arena_of(*rows)
+                    : kind == Kind::own_arenas ? TzelParamsList::create_with_arena()
+                                               : TzelParamsList::create()};
+    ItemSlab slab(2);
+    TzelParamsList::RowAppender appender(*rows, *current);
+    EXPECT_FALSE(appender.Append(0, slab));  // nothing to append yet
+    current->Add(*InternItemName("Packet"), ItemValue::Text("<Data/>"));
+    current->Add("Plain", OleVariant::from_ansi_string("text"));
+    for (int32_t leaf = 0; leaf < 2; ++leaf) {
+      const int32_t mark = current->Count();
+      current->Add(*InternItemName("N"), ItemValue::Plain(OleVariant::from_int32(leaf)));
+      EXPECT_TRUE(appender.Append(mark, slab));
+    }
+    // A working list that already ends its row gets no second marker; a mark past the end takes nothing.
+    current->AddNewRow();
+    EXPECT_TRUE(appender.Append(99, slab));
+    EXPECT_EQ(current->Count(), 3);
+    current->Clear();
+    const std::vector<std::string> expected = {
+        "Packet/packet:8=<Data/>",
+        "Plain/plain:8=text",
+        "N/n:3=0",
+        "$NEW_ROW$/$new_row$:1=",
+        "Packet/packet:8=<Data/>",
+        "Plain/plain:8=text",
+        "N/n:3=1",
+        "$NEW_ROW$/$new_row$:1=",
+        "Packet/packet:8=<Data/>",
+        "Plain/plain:8=text",
+        "$NEW_ROW$/$new_row$:1=",
+    };
+    EXPECT_EQ(printed(*rows), expected) << static_cast<int>(kind);
+  }
+}
+
 TEST(ParamsListArena, OnlyAListWithAnArenaLendsIt) {
   ListPtr plain{TzelParamsList::create()};
   EXPECT_THROW(TzelParamsList::create_in_arena_of(*plain), std::logic_error);
