@@ -320,7 +320,7 @@ void BM_XmlTree_Parse(benchmark::State& state) {
     for (std::string_view block : stream.blocks) {
       const XmlParseResult result = tree.parse(block);
       benchmark::DoNotOptimize(result);
-      benchmark::DoNotOptimize(tree.Children().data());
+      benchmark::DoNotOptimize(tree.Descendants().data());
     }
   }
   ReportBlocks(state);

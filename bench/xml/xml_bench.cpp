@@ -77,7 +77,7 @@ void BM_TtolXMLTree(benchmark::State& state) {
     for (std::string_view block : set.blocks) {
       const quendra::XmlParseResult result = tree.parse(block);
       benchmark::DoNotOptimize(result);
-      benchmark::DoNotOptimize(tree.Children().data());
+      benchmark::DoNotOptimize(tree.Descendants().data());
     }
   }
   Finish(state, set);

@@ -10,12 +10,57 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 namespace quendra {
 
 class TtolXMLTree;
+class TtolXMLNode;
+
+// The child elements of a node, in document order. They are read from the tree's layout, where each element
+// is followed by its subtree: the next child is the node after the current child's subtree, so a tree needs
+// no list of children of its own.
+class XmlChildren {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = const TtolXMLNode*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = const TtolXMLNode*;
+
+    iterator() = default;
+    explicit iterator(const TtolXMLNode* node) noexcept : node_(node) {}
+    const TtolXMLNode* operator*() const noexcept { return node_; }
+    iterator& operator++() noexcept;
+    iterator operator++(int) noexcept {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    const TtolXMLNode* node_ = nullptr;
+  };
+
+  XmlChildren(const TtolXMLNode* first, const TtolXMLNode* end, std::size_t count) noexcept
+      : first_(first), end_(end), count_(count) {}
+  iterator begin() const noexcept { return iterator(first_); }
+  iterator end() const noexcept { return iterator(end_); }
+  std::size_t size() const noexcept { return count_; }
+  bool empty() const noexcept { return count_ == 0; }
+  // The child at `index` (below size()); linear in the nodes before it.
+  const TtolXMLNode* operator[](std::size_t index) const noexcept;
+
+ private:
+  const TtolXMLNode* first_;
+  const TtolXMLNode* end_;
+  std::size_t count_;
+};
 
 // Every name a tree hands out is followed by at least this many readable bytes (the tree's padding), so a
 // lookup may read a short name a word at a time without minding its length.
@@ -41,7 +86,9 @@ class TtolXMLNode {
   // The last text, comment, processing instruction or CDATA section read directly inside this node.
   std::string_view Text() const noexcept { return text_; }
   // Child elements in document order.
-  std::span<const TtolXMLNode* const> Children() const noexcept { return {children_, child_count_}; }
+  XmlChildren Children() const noexcept {
+    return {descendants_, descendants_ + descendant_count_, child_count_};
+  }
   // Attributes in document order; duplicate names give separate entries.
   std::span<const TtolXMLAttribute> Attributes() const noexcept { return {attributes_, attribute_count_}; }
   // The enclosing node; null for the document.
@@ -77,7 +124,6 @@ class TtolXMLNode {
   std::string_view name_;
   std::string_view text_;
   const TtolXMLNode* parent_ = nullptr;
-  const TtolXMLNode* const* children_ = nullptr;
   const TtolXMLAttribute* attributes_ = nullptr;
   // Descendants lie next to each other in document order, so a search is one forward scan.
   const TtolXMLNode* descendants_ = nullptr;
@@ -87,8 +133,18 @@ class TtolXMLNode {
   // Used while the tree is built, before the pointers above are set.
   std::uint32_t parent_index_ = 0;
   std::uint32_t first_attribute_ = 0;
-  std::uint32_t first_child_ = 0;
   std::uint32_t subtree_end_ = 0;
 };
+
+inline XmlChildren::iterator& XmlChildren::iterator::operator++() noexcept {
+  node_ += 1 + node_->Descendants().size();
+  return *this;
+}
+
+inline const TtolXMLNode* XmlChildren::operator[](std::size_t index) const noexcept {
+  iterator at = begin();
+  while (index-- > 0) ++at;
+  return *at;
+}
 
 }  // namespace quendra

@@ -49,13 +49,11 @@ inline std::string_view TtolXMLTree::FoldSpaces(std::string_view raw, bool decod
 void TtolXMLTree::Clear() noexcept {
   name_ = {};
   text_ = {};
-  children_ = nullptr;
   child_count_ = 0;
   descendants_ = nullptr;
   descendant_count_ = 0;
   node_store_.clear();
   attribute_store_.clear();
-  child_store_.clear();
 }
 
 XmlParseResult TtolXMLTree::parse(std::string_view bytes) {
@@ -78,7 +76,6 @@ XmlParseResult TtolXMLTree::parse(std::string_view bytes) {
   if (node_store_.capacity() > kShrinkFactor * bytes.size()) {
     ClearKeepingReasonableCapacity(node_store_);
     ClearKeepingReasonableCapacity(attribute_store_);
-    ClearKeepingReasonableCapacity(child_store_);
   }
   if (!bytes.empty()) std::memcpy(buffer_.get(), bytes.data(), bytes.size());
   scratch_ = buffer_.get() + bytes.size();
@@ -203,27 +200,14 @@ std::string_view TtolXMLTree::Claim(std::string_view rewritten) noexcept {
   return rewritten;
 }
 
+// Parents, attributes and subtrees as pointers, once the stores no longer move.
 void TtolXMLTree::Link() {
   const auto count = static_cast<std::uint32_t>(node_store_.size());
-  child_store_.resize(count);
-  // Give each node a run of child_store_ and refill its count while placing the children.
-  std::uint32_t offset = child_count_;
-  first_child_ = 0;
-  child_count_ = 0;
-  for (TtolXMLNode& node : node_store_) {
-    node.first_child_ = offset;
-    offset += node.child_count_;
-    node.child_count_ = 0;
-  }
-  children_ = child_store_.data();
   descendants_ = node_store_.data();
   descendant_count_ = count;
   for (std::uint32_t i = 0; i < count; ++i) {
     TtolXMLNode& node = node_store_[i];
-    TtolXMLNode& parent = node.parent_index_ == kDocument ? *this : node_store_[node.parent_index_];
-    child_store_[parent.first_child_ + parent.child_count_++] = &node;
-    node.parent_ = &parent;
-    node.children_ = child_store_.data() + node.first_child_;
+    node.parent_ = node.parent_index_ == kDocument ? this : &node_store_[node.parent_index_];
     node.attributes_ = attribute_store_.data() + node.first_attribute_;
     node.descendants_ = &node + 1;
     node.descendant_count_ = node.subtree_end_ - i - 1;

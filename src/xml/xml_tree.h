@@ -60,7 +60,6 @@ class TtolXMLTree : public TtolXMLNode {
 
   std::vector<TtolXMLNode> node_store_;  // every element in document order (pre-order)
   std::vector<TtolXMLAttribute> attribute_store_;
-  std::vector<const TtolXMLNode*> child_store_;
   XmlTokenizer tokenizer_;
 };
 

@@ -55,20 +55,24 @@ void DumpHead(const TtolXMLNode& node, std::string& out) {
 // Iterative, so that deeply nested trees can be dumped too.
 std::string Dump(const TtolXMLNode& root) {
   std::string out;
-  std::vector<std::pair<const TtolXMLNode*, std::size_t>> stack{{&root, 0}};
+  // Each entry: a node whose head is written, and its next child to write.
+  struct Open {
+    XmlChildren children;
+    XmlChildren::iterator next;
+  };
+  std::vector<Open> stack{{root.Children(), root.Children().begin()}};
   DumpHead(root, out);
   while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    const auto children = node->Children();
-    if (next == children.size()) {
-      if (!children.empty()) out += ')';
+    Open& open = stack.back();
+    if (open.next == open.children.end()) {
+      if (!open.children.empty()) out += ')';
       stack.pop_back();
       continue;
     }
-    out += next == 0 ? '(' : ' ';
-    const TtolXMLNode* child = children[next++];
+    out += open.next == open.children.begin() ? '(' : ' ';
+    const TtolXMLNode* child = *open.next++;
     DumpHead(*child, out);
-    stack.emplace_back(child, 0);
+    stack.push_back({child->Children(), child->Children().begin()});
   }
   return out;
 }
