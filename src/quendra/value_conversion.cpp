@@ -126,8 +126,8 @@ const std::string& TemplateFor(const ValueConversionSettings& settings, TParamDa
 namespace {
 
 // The strict conversion into `out`; false after logging the reason. A text result may live in `scratch`.
-bool TryConvert(const ValueConversionContext& context, TParamDataType data_type, std::string_view text,
-                std::string& scratch, ItemValue& out) {
+[[gnu::always_inline]] inline bool TryConvert(const ValueConversionContext& context, TParamDataType data_type,
+                                              std::string_view text, std::string& scratch, ItemValue& out) {
   const ValueConversionSettings& settings = context.settings;
   try {
     switch (data_type) {

@@ -131,20 +131,22 @@ std::optional<double> ReadFloat(std::string_view text, char mark, char other_mar
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t number_start = i;
-  std::size_t digits = 0;
+  // The digits before the separator and after it, each run in a loop of its own. The mantissa is exact
+  // while there are no more than 19 digits; only up to 15 are ever used.
+  uint64_t mantissa = 0;
+  const auto read_digits = [&] {
+    const std::size_t start = i;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+    return i - start;
+  };
+  std::size_t digits = read_digits();
   std::size_t fraction_digits = 0;
-  uint64_t mantissa = 0;  // of the first 19 digits: exact while digits <= 19
-  char separator = 0;     // the one met
-  for (; i < text.size(); ++i) {
-    if (IsDigit(text[i])) {
-      if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
-      ++digits;
-      fraction_digits += separator != 0;
-    } else if ((text[i] == mark || text[i] == other_mark) && !separator) {
-      separator = text[i];
-    } else {
-      break;
-    }
+  char separator = 0;  // the one met
+  if (i < text.size() && (text[i] == mark || text[i] == other_mark)) {
+    separator = text[i++];
+    fraction_digits = read_digits();
+    digits += fraction_digits;
   }
   if (digits == 0) return std::nullopt;
   // Up to 15 digits and 22 decimals, both the digits and the power of ten are exact doubles.
