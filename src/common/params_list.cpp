@@ -850,14 +850,14 @@ void TzelParamsList::RowAppender::AppendInArena(int32_t first_taken) {
 }
 
 bool TzelParamsList::AppendRowTaking(TzelParamsList& source, int32_t first_taken, ItemSlab& room) {
-  source.check_magic();
+  RowAppender appender(*this, source);  // checks the source
   if (source.empty()) return false;
-  const int32_t n = source.count_;
-  first_taken = std::clamp(first_taken, 0, n);
-  if (RowAppender appender(*this, source); appender.arena_) {
+  if (appender.arena_) {
     appender.AppendInArena(first_taken);
     return true;
   }
+  const int32_t n = source.count_;
+  first_taken = std::clamp(first_taken, 0, n);
   if (&source == this || !IsOwnList(class_rec_) || !IsOwnList(source.class_rec_) || UsesArena(class_rec_) ||
       UsesArena(source.class_rec_)) {
     append_items(&source, true, &room);
