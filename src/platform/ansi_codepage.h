@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -54,21 +55,28 @@ class AnsiCodePage {
     const std::size_t size = text.size();
     std::size_t i = 0;
     if (keeps_ascii_) {
-      // Runs of 7-bit text widen without the table, sixteen bytes at a time (the loops vectorise; with SSE2
-      // a run is tested and widened by two unpacks).
-      constexpr std::size_t kRun = 16;
 #ifdef __SSE2__
-      const __m128i zero = _mm_setzero_si128();
-      for (; i + kRun <= size; i += kRun) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(bytes) != 0) {
-          for (std::size_t j = 0; j < kRun; ++j) out[i + j] = to_utf16_[in[i + j]];
-          continue;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+      // 7-bit text widens by unpacking, in pieces of 16, 8 or 4 bytes. The last piece ends at the text's end
+      // and may overlap the one before: widening a byte twice gives the same unit, and most texts (names,
+      // short values) are shorter than 16 bytes, so this spares them a loop over single bytes.
+      if (size >= 16) {
+        for (; i + 16 <= size; i += 16) WidenPiece<16>(in + i, out + i);
+        if (i < size) WidenPiece<16>(in + size - 16, out + size - 16);
+        return;
       }
-#endif
+      if (size >= 8) {
+        WidenPiece<8>(in, out);
+        WidenPiece<8>(in + size - 8, out + size - 8);
+        return;
+      }
+      if (size >= 4) {
+        WidenPiece<4>(in, out);
+        WidenPiece<4>(in + size - 4, out + size - 4);
+        return;
+      }
+#else
+      // Runs of 7-bit text widen without the table, sixteen bytes at a time (the loops vectorise).
+      constexpr std::size_t kRun = 16;
       for (; i + kRun <= size; i += kRun) {
         unsigned char high = 0;
         for (std::size_t j = 0; j < kRun; ++j) high |= in[i + j];
@@ -78,6 +86,7 @@ class AnsiCodePage {
           for (std::size_t j = 0; j < kRun; ++j) out[i + j] = to_utf16_[in[i + j]];
         }
       }
+#endif
     }
     for (; i < size; ++i) out[i] = to_utf16_[in[i]];
   }
@@ -95,6 +104,37 @@ class AnsiCodePage {
     WidenSingleByte(text, result.data());
     return result;
   }
+#ifdef __SSE2__
+  // `N` (16, 8 or 4) bytes widened: by unpacking when all are 7-bit, else through the table.
+  template <std::size_t N>
+  void WidenPiece(const unsigned char* in, char16_t* out) const {
+    __m128i bytes;
+    if constexpr (N == 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    } else if constexpr (N == 8) {
+      bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    } else {
+      static_assert(N == 4);
+      int32_t word;
+      std::memcpy(&word, in, sizeof word);
+      bytes = _mm_cvtsi32_si128(word);
+    }
+    if (_mm_movemask_epi8(bytes) != 0) {
+      for (std::size_t j = 0; j < N; ++j) out[j] = to_utf16_[in[j]];
+      return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    if constexpr (N == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    } else if constexpr (N == 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+    }
+  }
+#endif
   static void Map(const std::array<unsigned char, 256>& table, char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
       data[i] = static_cast<char>(table[static_cast<unsigned char>(data[i])]);

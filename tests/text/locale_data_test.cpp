@@ -139,6 +139,24 @@ TEST(AnsiCodePage, Utf16Conversion) {
   for (int b : {0x00, 0x41, 0x80, 0x8A, 0x9F, 0xA0, 0xE9, 0xFF}) EXPECT_EQ(back[b], all[b]) << b;
 }
 
+// Texts are widened in pieces of 16, 8 and 4 bytes whose last one may overlap the one before: every length
+// up to three pieces, with one byte outside 7 bits at every place (or none), must widen unit for unit.
+TEST(AnsiCodePage, Utf16ConversionAtEveryLengthAndPlace) {
+  const AnsiCodePage& cp = AnsiCodePage::System();
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t place = 0; place <= length; ++place) {  // `length`: no such byte
+      std::string text;
+      std::u16string expected;
+      for (std::size_t i = 0; i < length; ++i) {
+        const bool high = i == place;
+        text += high ? '\x80' : static_cast<char>('a' + i % 26);
+        expected += high ? u'\u20AC' : static_cast<char16_t>(u'a' + i % 26);
+      }
+      ASSERT_EQ(cp.ToUtf16(text), expected) << "length " << length << ", byte 0x80 at " << place;
+    }
+  }
+}
+
 TEST(AnsiCodePage, OtherCodePages) {
   AnsiCodePage cyrillic(1251);
   EXPECT_EQ(cyrillic.Upper(0xE0), 0xC0);  // а -> А
