@@ -306,6 +306,57 @@ struct Rewritable {
 #endif
 };
 
+// Where the reading of a tag's attributes stops: '=', the quotes, and the bytes a value or name may need
+// rewritten for ('&' and the codes below 32, TAB, CR and LF among them).
+struct AttributeStops {
+  bool Byte(char b) const noexcept {
+    return static_cast<unsigned char>(b) < 32 || b == '&' || b == '=' || b == '"' || b == '\'';
+  }
+  std::uint64_t Word(std::uint64_t w) const noexcept {
+    return swar::Below(w, 32) | swar::Matches(w, swar::Broadcast('&')) |
+           swar::Matches(w, swar::Broadcast('=')) | swar::Matches(w, swar::Broadcast('"')) |
+           swar::Matches(w, swar::Broadcast('\''));
+  }
+#ifdef __SSE2__
+  sse2::Vec Vector(sse2::Vec v) const noexcept {
+    return _mm_or_si128(
+        _mm_or_si128(
+            _mm_or_si128(sse2::AtMost(v, sse2::Broadcast(31)), sse2::Matches(v, sse2::Broadcast('&'))),
+            sse2::Matches(v, sse2::Broadcast('='))),
+        _mm_or_si128(sse2::Matches(v, sse2::Broadcast('"')), sse2::Matches(v, sse2::Broadcast('\''))));
+  }
+#endif
+};
+
+// Calls `on(position)` for every byte of `s` at or after `from` that `m` accepts, in order, while `on`
+// returns true. `s` must be followed by kPadding readable bytes: each step is tested once, however many stops
+// it holds.
+template <class Steps, class Matcher, class On>
+inline void ForEachPaddedStep(std::string_view s, std::size_t from, const Matcher& m, On&& on) {
+  const char* const p = s.data();
+  const std::size_t n = s.size();
+  for (std::size_t i = from; i < n; i += Steps::kWidth) {
+    auto hits = Steps::At(p + i, m);
+    if (n - i < Steps::kWidth) hits &= Steps::Before(n - i);
+    for (; hits != 0; hits &= hits - 1) on(i + Steps::First(hits));
+  }
+}
+
+template <class Matcher, class On>
+inline void ForEachPadded(std::string_view s, std::size_t from, const Matcher& m, On&& on) {
+#ifdef __SSE2__
+  ForEachPaddedStep<VectorSteps>(s, from, m, on);
+#else
+  if constexpr (swar::kEnabled) {
+    ForEachPaddedStep<WordSteps>(s, from, m, on);
+  } else {
+    for (std::size_t i = from; i < s.size(); ++i) {
+      if (m.Byte(s[i])) on(i);
+    }
+  }
+#endif
+}
+
 // Position of the first `c` in `s` at or after `from`, or npos. With kPadded, `s` must be followed by
 // kPadding readable bytes; the same holds for the searches below.
 template <bool kPadded = false>

@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint32_t kDocument = std::numeric_limits<std::uint32_t>::max();
 // After a closing tag at document level: no current node.
 constexpr std::uint32_t kNoCurrent = kDocument - 1;
-constexpr std::size_t kNone = std::string_view::npos;
 
 // Detect and prevent integer overflow: node indices are 32-bit and the buffer holds three times the input
 // and the padding of the searches.
@@ -153,19 +152,52 @@ std::uint32_t TtolXMLTree::AddElement(const XmlToken& token, std::uint32_t paren
 
 // Reads name="value" pairs leniently: a missing '=', opening quote or closing quote ends the list and
 // keeps the attributes read so far. The value opens at the first quote of either kind after the '='.
+// One pass over the stops of the whole list, which also tells whether a name or value needs rewriting.
 void TtolXMLTree::ReadAttributes(std::string_view content, std::size_t pos) {
-  while (pos < content.size()) {
-    const std::size_t equals = xml_chars::Find<true>(content, '=', pos);
-    if (equals == kNone) return;
-    const std::size_t open = xml_chars::FindQuote<true>(content, equals + 1);
-    if (open == kNone) return;
-    const std::size_t close = xml_chars::Find<true>(content, content[open], open + 1);
-    if (close == kNone) return;
-    TtolXMLAttribute& attribute = attribute_store_.emplace_back();
-    attribute.name_ = FoldSpaces(TrimBlanks(content.substr(pos, equals - pos)), false);
-    attribute.value_ = FoldSpaces(content.substr(open + 1, close - open - 1), true);
-    pos = close + 1;
-  }
+  enum class Want : std::uint8_t { equals, open_quote, close_quote };
+  Want want = Want::equals;
+  std::size_t equals = 0;
+  std::size_t open = 0;
+  bool fold_name = false;
+  bool fold_value = false;
+  const std::uint8_t name_mask = xml_content::FoldMask(false);
+  const std::uint8_t value_mask = xml_content::FoldMask(true);
+  xml_chars::ForEachPadded(content, pos, xml_chars::AttributeStops{}, [&](std::size_t at) {
+    const char c = content[at];
+    switch (want) {
+      case Want::equals:
+        if (c == '=') {
+          equals = at;
+          want = Want::open_quote;
+        } else {
+          fold_name |= xml_chars::Is(c, name_mask);
+        }
+        break;
+      case Want::open_quote:
+        if (c == '"' || c == '\'') {
+          open = at;
+          want = Want::close_quote;
+        }
+        break;
+      case Want::close_quote:
+        if (c != content[open]) {
+          fold_value |= xml_chars::Is(c, value_mask);
+          break;
+        }
+        {
+          TtolXMLAttribute& attribute = attribute_store_.emplace_back();
+          const std::string_view name = TrimBlanks(content.substr(pos, equals - pos));
+          const std::string_view value = content.substr(open + 1, at - open - 1);
+          attribute.name_ = fold_name ? FoldSpaces(name, false) : name;
+          attribute.value_ = fold_value ? FoldSpaces(value, true) : value;
+        }
+        pos = at + 1;
+        want = Want::equals;
+        fold_name = false;
+        fold_value = false;
+        break;
+    }
+  });
 }
 
 std::string_view TtolXMLTree::RewriteText(const XmlToken& token) {

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace quendra {
 namespace {
@@ -24,6 +25,27 @@ void ExpectScansMatchByteLoop(std::string_view s, std::size_t from, const Matche
   ASSERT_EQ(xml_chars::ScanWords(s, from, m), expected) << s.size() << " from " << from;
   ASSERT_EQ(xml_chars::ScanPadded(s, from, m), expected) << s.size() << " from " << from;
   ASSERT_EQ(xml_chars::ScanPaddedWords(s, from, m), expected) << s.size() << " from " << from;
+}
+
+// Every stop ForEachPadded reports (and each step width of it), against a byte loop.
+template <class Matcher>
+void ExpectAllStopsMatchByteLoop(std::string_view s, std::size_t from, const Matcher& m, bool (*hit)(char)) {
+  std::vector<std::size_t> expected;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (hit(s[i])) expected.push_back(i);
+  }
+  const auto stops = [&](auto each) {
+    std::vector<std::size_t> found;
+    each([&](std::size_t at) { found.push_back(at); });
+    return found;
+  };
+  ASSERT_EQ(stops([&](auto on) { xml_chars::ForEachPadded(s, from, m, on); }), expected)
+      << s.size() << " from " << from;
+  if constexpr (xml_chars::swar::kEnabled) {
+    ASSERT_EQ(stops([&](auto on) { xml_chars::ForEachPaddedStep<xml_chars::WordSteps>(s, from, m, on); }),
+              expected)
+        << s.size() << " from " << from;
+  }
 }
 
 // A tag's end: the first '>' outside the quotes that open after `from`.
@@ -97,7 +119,7 @@ TEST(XmlChars, WordAndVectorSearchesMatchByteLoop) {
     for (char& c : padded)
       c = (rng() % 3) ? interesting[rng() % interesting.size()] : static_cast<char>(rng());
     const std::size_t length = padded.size();
-    padded += std::string("<\xa0>'\"&\\\x01 <\xa0>'\"&\\\x01 ", xml_chars::kPadding);
+    padded += std::string("<\xa0>'\"&\\\x01=<\xa0>'\"&\\\x01=", xml_chars::kPadding);
     const std::string_view s(padded.data(), length);
     for (std::size_t from = 0; from <= s.size(); ++from) {
       ExpectScansMatchByteLoop(s, from, xml_chars::OneByte('<'), [](char c) { return c == '<'; });
@@ -111,6 +133,11 @@ TEST(XmlChars, WordAndVectorSearchesMatchByteLoop) {
       ExpectScansMatchByteLoop(s, from, xml_chars::Rewritable{}, [](char c) {
         return static_cast<unsigned char>(c) < 32 || c == '&' || c == '\\';
       });
+      const auto attribute_stop = [](char c) {
+        return static_cast<unsigned char>(c) < 32 || c == '&' || c == '=' || c == '"' || c == '\'';
+      };
+      ExpectScansMatchByteLoop(s, from, xml_chars::AttributeStops{}, attribute_stop);
+      ExpectAllStopsMatchByteLoop(s, from, xml_chars::AttributeStops{}, attribute_stop);
       ASSERT_EQ(xml_chars::Find(s, '<', from), NaiveFind(s, from, [](char c) { return c == '<'; }));
     }
   }

@@ -57,6 +57,12 @@ const TreeCase kTreeCases[] = {
     {"name_ends_at_tab", "<a\tx=\"1\"/>", R"(root(a[x="1"]))"},
     {"name_ends_at_line_break", "<a\r\nx=\"1\"\r\n/>", R"(root(a[x="1"]))"},
     {"attribute_name_line_break_folded", "<a x\ny=\"1\"/>", R"(root(a[x y="1"]))"},
+    {"attribute_name_blanks_trimmed_before_folding", "<a \t\r\nx\t=\"1\"/>", R"(root(a[x="1"]))"},
+    {"attribute_name_not_decoded", R"(<a x&amp;y="1"/>)", R"(root(a[x&amp;y="1"]))"},
+    {"quotes_before_equals_belong_to_name", R"(<a 'x'="1"/>)", R"(root(a['x'="1"]))"},
+    {"equals_and_other_quote_inside_value", R"(<a v="a='b'" w='c="d"'/>)", R"(root(a[v="a='b'" w="c="d""]))"},
+    {"value_rewritten_after_sixteen_plain_bytes", "<a v=\"0123456789abcdef&amp;g\th\"/>",
+     R"(root(a[v="0123456789abcdef&g h"]))"},
     // Self-closing tags.
     {"self_closing", "<a/>", "root(a)"},
     {"self_closing_with_space", "<a />", "root(a)"},
