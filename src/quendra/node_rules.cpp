@@ -141,43 +141,29 @@ void WalkNameCache::Follow(const NodeRuleTable& rules, const WalkOptions& option
 WalkNameCache::Entry WalkNameCache::MakeEntry(const NodeRuleTable& rules, const WalkOptions& options,
                                               RuleKind kind, std::string_view element,
                                               std::string_view own_name) {
-  Entry entry{rules.Find(own_name, kind), nullptr};
-  entry.value_name = InternItemName(MakeParamNameInto(options, element, own_name, made_name_));
-  return entry;
+  return Entry::Of(rules.Find(own_name, kind),
+                   InternItemName(MakeParamNameInto(options, element, own_name, made_name_)));
 }
 
-WalkNameCache::ElementEntry* WalkNameCache::FindElement(const NodeRuleTable& rules,
-                                                        const WalkOptions& options,
-                                                        const TtolXMLNode& element) {
-  static_assert(NameMap<ElementEntry*>::kReadFromKey <= kReadablePastName);
-  if (ElementEntry** found = elements_.FindPadded(element.Name())) return *found;
+const WalkNameCache::KnownElement* WalkNameCache::LearnElement(const NodeRuleTable& rules,
+                                                               const WalkOptions& options,
+                                                               const TtolXMLNode& element) {
   if (element_store_.size() >= kMaxEntries) return nullptr;
   ElementEntry& made = element_store_.emplace_back();
-  made.node = MakeEntry(rules, options, RuleKind::Node, {}, element.Name());
-  elements_.Insert(element.Name(), &made);
-  return &made;
+  return &elements_.Insert(element.Name(),
+                           {MakeEntry(rules, options, RuleKind::Node, {}, element.Name()), &made});
 }
 
-WalkNameCache::Entry WalkNameCache::FindAttribute(const NodeRuleTable& rules, const WalkOptions& options,
-                                                  ElementEntry& element, const TtolXMLNode& owner,
-                                                  const TtolXMLAttribute& attribute) {
+WalkNameCache::Entry WalkNameCache::LearnAttribute(const NodeRuleTable& rules, const WalkOptions& options,
+                                                   ElementEntry& element, const TtolXMLNode& owner,
+                                                   const TtolXMLAttribute& attribute) {
   const std::string_view name = attribute.Name();
-  for (const AttributeEntry& known : element.attributes)
-    if (known.name.EqualsPadded(name)) return known.entry;
-  if (attributes_ >= kMaxEntries) return {rules.Find(name, RuleKind::Attribute), nullptr};
+  if (attributes_ >= kMaxEntries) return Entry::Of(rules.Find(name, RuleKind::Attribute));
   const Entry entry = MakeEntry(rules, options, RuleKind::Attribute, owner.Name(), name);
   element.attributes.push_back({PaddedName(name), entry});
   ++attributes_;
   return entry;
 }
-
-namespace {
-
-std::optional<TParamDataType> TypeOf(const TParserItem* rule) {
-  return rule ? std::optional<TParamDataType>(rule->DataType) : std::nullopt;
-}
-
-}  // namespace
 
 namespace {
 
@@ -199,7 +185,7 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
   TzelParamsList::RowAppender row_appender(rows, current);
   // Without a cache, or with a full one: the rule alone, and value names made per value.
   const auto lookup = [&](RuleKind kind, std::string_view name) {
-    return WalkNameCache::Entry{rules.Find(name, kind), nullptr};
+    return WalkNameCache::Entry::Of(rules.Find(name, kind));
   };
   const auto add = [&](const WalkNameCache::Entry& entry, std::string_view element_name,
                        std::string_view own_name,
@@ -214,9 +200,10 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
       }
       const TtolXMLNode& child = all[i];
       const std::size_t below = child.Descendants().size();
-      WalkNameCache::ElementEntry* known = names ? names->FindElement(rules, options, child) : nullptr;
+      const WalkNameCache::KnownElement* known = names ? names->FindElement(rules, options, child) : nullptr;
       const WalkNameCache::Entry node = known ? known->node : lookup(RuleKind::Node, child.Name());
-      if (node.rule && node.rule->Action == RuleAction::Ignore) {
+      WalkNameCache::ElementEntry* const element_names = known ? known->element : nullptr;
+      if (node.ignored) {
         i += 1 + below;  // with everything inside it
         continue;
       }
@@ -227,9 +214,9 @@ std::size_t Walk(const TtolXMLNode& element, TzelParamsList& current, TzelParams
       if (options.ExportAttributes) {
         for (const TtolXMLAttribute& attribute : child.Attributes()) {
           const WalkNameCache::Entry entry =
-              known ? names->FindAttribute(rules, options, *known, child, attribute)
-                    : lookup(RuleKind::Attribute, attribute.Name());
-          if (entry.rule && entry.rule->Action == RuleAction::Ignore) continue;
+              element_names ? names->FindAttribute(rules, options, *element_names, child, attribute)
+                            : lookup(RuleKind::Attribute, attribute.Name());
+          if (entry.ignored) continue;
           add(entry, child.Name(), attribute.Name(), attribute.Value());
         }
       }
@@ -263,7 +250,7 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
   return Walk(element, current, rows, rules, options, names, max_values,
               [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
                   std::string_view text, ItemSlab& slab) {
-                OleVariant value = format(TypeOf(entry.rule), text);
+                OleVariant value = format(entry.type, text);
                 if (entry.value_name) {
                   current.Add(*entry.value_name, std::move(value), &slab);
                 } else {
@@ -279,7 +266,7 @@ std::size_t WalkElement(const TtolXMLNode& element, TzelParamsList& current, Tze
   return Walk(element, current, rows, rules, options, names, max_values,
               [&](const WalkNameCache::Entry& entry, std::string_view element_name, std::string_view own_name,
                   std::string_view text, ItemSlab& slab) {
-                const ItemValue value = format.Format(TypeOf(entry.rule), text);
+                const ItemValue value = format.Format(entry.type, text);
                 if (entry.value_name) {
                   current.Add(*entry.value_name, value, &slab);
                 } else {

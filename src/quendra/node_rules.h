@@ -109,9 +109,16 @@ std::string_view MakeParamNameInto(const WalkOptions& options, std::string_view 
 // the rules or the naming options change. One walk at a time.
 class WalkNameCache {
  public:
+  // What the walk needs of a name, taken from its rule once: the walk reads it without going through the
+  // rule.
   struct Entry {
-    const TParserItem* rule = nullptr;
     const ItemName* value_name = nullptr;  // null: the name table was full, names are made per value
+    std::optional<TParamDataType> type;    // the rule's type; none without a rule
+    bool ignored = false;                  // the rule drops the element (with its subtree) or attribute
+    static Entry Of(const TParserItem* rule, const ItemName* value_name = nullptr) {
+      if (!rule) return {value_name, std::nullopt, false};
+      return {value_name, rule->DataType, rule->Action == RuleAction::Ignore};
+    }
   };
   // An element's name met before, with what was learned of its attributes: an element is looked up once
   // by name, its attributes among its own few without a hashed lookup of their own.
@@ -120,17 +127,31 @@ class WalkNameCache {
     Entry entry;
   };
   struct ElementEntry {
-    Entry node;
     std::vector<AttributeEntry> attributes;
+  };
+  // The element's own entry is kept in the lookup's slot, so the walk has it with the lookup's one load.
+  struct KnownElement {
+    Entry node;
+    ElementEntry* element;
   };
   // Forgets everything when the rules or the naming options are not those it learned under: called once
   // before the lookups of a walk, which take it as done.
   void Follow(const NodeRuleTable& rules, const WalkOptions& options);
-  // Null when the cache is full (names come from received data): look the name up without it then.
-  ElementEntry* FindElement(const NodeRuleTable& rules, const WalkOptions& options,
-                            const TtolXMLNode& element);
+  // Null when the cache is full (names come from received data): look the name up without it then. Valid
+  // until the next call.
+  const KnownElement* FindElement(const NodeRuleTable& rules, const WalkOptions& options,
+                                  const TtolXMLNode& element) {
+    static_assert(NameMap<KnownElement>::kReadFromKey <= kReadablePastName);
+    // Inline: it runs once per element of every block, and nearly always finds the name.
+    if (const KnownElement* found = elements_.FindPadded(element.Name())) return found;
+    return LearnElement(rules, options, element);
+  }
   Entry FindAttribute(const NodeRuleTable& rules, const WalkOptions& options, ElementEntry& element,
-                      const TtolXMLNode& owner, const TtolXMLAttribute& attribute);
+                      const TtolXMLNode& owner, const TtolXMLAttribute& attribute) {
+    for (const AttributeEntry& known : element.attributes)
+      if (known.name.EqualsPadded(attribute.Name())) return known.entry;
+    return LearnAttribute(rules, options, element, owner, attribute);
+  }
 
   // Room the walk reuses from block to block for its open elements.
   struct Frame {
@@ -142,13 +163,17 @@ class WalkNameCache {
  private:
   std::vector<Frame> frames_;
   static constexpr std::size_t kMaxEntries = 4096;  // names come from received data
+  const KnownElement* LearnElement(const NodeRuleTable& rules, const WalkOptions& options,
+                                   const TtolXMLNode& element);
+  Entry LearnAttribute(const NodeRuleTable& rules, const WalkOptions& options, ElementEntry& element,
+                       const TtolXMLNode& owner, const TtolXMLAttribute& attribute);
   Entry MakeEntry(const NodeRuleTable& rules, const WalkOptions& options, RuleKind kind,
                   std::string_view element, std::string_view own_name);
 
   uint64_t rules_serial_ = 0;
   WalkOptions options_;
   std::string made_name_;
-  NameMap<ElementEntry*> elements_;
+  NameMap<KnownElement> elements_;
   std::deque<ElementEntry> element_store_;  // stays where it is while elements are added
   std::size_t attributes_ = 0;
 };
