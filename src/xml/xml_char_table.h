@@ -310,27 +310,23 @@ struct Rewritable {
 // rewritten for ('&' and the codes below 32, TAB, CR and LF among them).
 struct AttributeStops {
   bool Byte(char b) const noexcept {
-    return static_cast<unsigned char>(b) < 32 || b == '&' || b == '=' || b == '"' || b == '\'';
+    return static_cast<unsigned char>(b) < 32 || b == '&' || b == '=' || Quotes{}.Byte(b);
   }
   std::uint64_t Word(std::uint64_t w) const noexcept {
     return swar::Below(w, 32) | swar::Matches(w, swar::Broadcast('&')) |
-           swar::Matches(w, swar::Broadcast('=')) | swar::Matches(w, swar::Broadcast('"')) |
-           swar::Matches(w, swar::Broadcast('\''));
+           swar::Matches(w, swar::Broadcast('=')) | Quotes{}.Word(w);
   }
 #ifdef __SSE2__
   sse2::Vec Vector(sse2::Vec v) const noexcept {
     return _mm_or_si128(
-        _mm_or_si128(
-            _mm_or_si128(sse2::AtMost(v, sse2::Broadcast(31)), sse2::Matches(v, sse2::Broadcast('&'))),
-            sse2::Matches(v, sse2::Broadcast('='))),
-        _mm_or_si128(sse2::Matches(v, sse2::Broadcast('"')), sse2::Matches(v, sse2::Broadcast('\''))));
+        _mm_or_si128(sse2::AtMost(v, sse2::Broadcast(31)), sse2::Matches(v, sse2::Broadcast('&'))),
+        _mm_or_si128(sse2::Matches(v, sse2::Broadcast('=')), Quotes{}.Vector(v)));
   }
 #endif
 };
 
-// Calls `on(position)` for every byte of `s` at or after `from` that `m` accepts, in order, while `on`
-// returns true. `s` must be followed by kPadding readable bytes: each step is tested once, however many stops
-// it holds.
+// Calls `on(position)` for every byte of `s` at or after `from` that `m` accepts, in order. `s` must be
+// followed by kPadding readable bytes: each step is tested once, however many stops it holds.
 template <class Steps, class Matcher, class On>
 inline void ForEachPaddedStep(std::string_view s, std::size_t from, const Matcher& m, On&& on) {
   const char* const p = s.data();

@@ -174,7 +174,7 @@ void TtolXMLTree::ReadAttributes(std::string_view content, std::size_t pos) {
         }
         break;
       case Want::open_quote:
-        if (c == '"' || c == '\'') {
+        if (xml_chars::Quotes{}.Byte(c)) {
           open = at;
           want = Want::close_quote;
         }
