@@ -18,8 +18,14 @@ export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 "$root/scripts/wine-run" --server -p
 trap '"$root/scripts/wine-run" --server -k 2>/dev/null || true' EXIT
 # Wine's own services and desktop start with the first program and stay with the server, holding that
-# program's output open: started here with none, so CTest never waits on them for a test's output to end.
-"$root/scripts/wine-run" cmd /c exit </dev/null >/dev/null 2>&1
+# program's output open: started here with a file for it, so CTest never waits on them for a test's output to end.
+started=$build/wine-start.log
+if ! "$root/scripts/wine-run" cmd /c exit </dev/null >"$started" 2>&1; then
+  echo "wine could not run its first program; it said:" >&2
+  cat "$started" >&2
+  df -h "$build" >&2
+  exit 1
+fi
 
 (cd "$build" && ctest --output-on-failure -j 1)
 
