@@ -177,13 +177,14 @@ TEST(HarnessNetwork, OutOfDescriptorsWaitsForAConnectionToEnd) {
       << host.cpu_seconds() - before << " s";
   for (auto& client : clients) ASSERT_TRUE(client->delivered());
   clients.clear();  // orderly closes: the accepted ones end, and the waiting ones get their turn
+  // The last rows and the notice that accepting goes on come from different threads, in either order.
   EXPECT_TRUE(wait_until([&] { return count(host.out(), "\n") == kClients; }, std::chrono::seconds(60)))
       << count(host.out(), "\n") << " rows";
+  EXPECT_TRUE(host.wait_for_err("accepting connections again")) << host.err();
   host.signal(SIGTERM);
   ASSERT_TRUE(host.exited_with(0)) << host.err();
   EXPECT_EQ(sorted_lines(host.out()), expected);
   EXPECT_EQ(count(host.err(), "cannot accept connections"), 1u) << host.err();
-  EXPECT_NE(host.err().find("accepting connections again"), std::string::npos) << host.err();
 }
 
 // Thousands of connected clients that send nothing cost no thread each and no processor time: over two

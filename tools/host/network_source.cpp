@@ -87,15 +87,18 @@ void NetworkSource::join() {
 void NetworkSource::accept_loop() {
   std::vector<platform::TcpPoller::Key> ready;
   while (!stopping_) {
+    // A pause ends by trying to accept at once rather than by waiting for the listener: the process may be
+    // out of descriptors with nobody queued (accept fails before it looks at the queue), and trying is how
+    // the server learns, and says, that it can accept again.
+    if (paused_ && (descriptor_freed_.exchange(false) || std::chrono::steady_clock::now() >= resume_at_)) {
+      paused_ = false;
+      accept_waiting();
+    }
     int timeout_ms = -1;
     if (paused_) {
-      const auto now = std::chrono::steady_clock::now();
-      if (descriptor_freed_.exchange(false) || now >= resume_at_) {
-        paused_ = false;
-        poller_->arm(*listener_, kListenerKey);
-      } else {
-        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(resume_at_ - now).count());
-      }
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(resume_at_ - std::chrono::steady_clock::now());
+      timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
     ready.clear();
     poller_->wait(ready, timeout_ms);
