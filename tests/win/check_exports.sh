@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the export table of the i686 quendra.dll: exactly twelve names on the ordinals 2 to 13.
+# Checks the i686 quendra.dll: exactly twelve names on the ordinals 2 to 13, a 32-bit image, built for SSE2.
 set -euo pipefail
 dll=${1:?usage: check_exports.sh quendra.dll}
 expected="2 GetLogEx
@@ -26,4 +26,8 @@ if [[ "$actual" != "$expected" ]]; then
 fi
 # i686: the product must be a 32-bit image.
 i686-w64-mingw32-objdump -f "$dll" | grep -q "pei-i386" || { echo "$dll is not an i686 image" >&2; exit 1; }
-echo "exports of $dll: twelve names on ordinals 2 to 13"
+# Built for SSE2: its doubles are computed in xmm registers (the toolchain's own libraries, built for plain
+# i686, have none of these instructions).
+sse2=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$dll" | grep -cE '\s(mulsd|divsd)\s' || true)
+((sse2 > 0)) || { echo "$dll computes no double with SSE2" >&2; exit 1; }
+echo "exports of $dll: twelve names on ordinals 2 to 13; doubles in SSE2"
