@@ -159,13 +159,6 @@ OleVariant OleVariant::from_double(double value) {
   return v;
 }
 
-OleVariant OleVariant::from_single(float value) {
-  OleVariant v;
-  v.v_.Type = static_cast<uint16_t>(VarType::Single);
-  v.v_.Value.Single = value;
-  return v;
-}
-
 OleVariant OleVariant::from_bool(bool value) {
   OleVariant v;
   v.v_.Type = static_cast<uint16_t>(VarType::Bool);

@@ -60,7 +60,6 @@ class OleVariant {
   static OleVariant from_currency_units(int64_t units);  // value * 10000
   // Integers of other widths keep their own type code.
   static OleVariant from_typed_integer(VarType type, int64_t value);
-  static OleVariant from_single(float value);
   static OleVariant from_wide(std::u16string_view text);
   // 8-bit text as a wide OLE string, converted through the ANSI code page.
   static OleVariant from_ansi_as_wide(std::string_view text);

@@ -497,10 +497,6 @@ TzelRowsParamsList* TzelRowsParamsList::create_with_arena() {
   return list;
 }
 
-bool TzelParamsList::has_arena() const noexcept {
-  return UsesArena(class_rec_);
-}
-
 namespace {
 
 // The arena the items of `list` (a list of an arena class) live in.

@@ -124,8 +124,6 @@ class TzelParamsList {
   TzelParamsListItem* AddSameValue(const ItemName& name, TzelParamsListItem& source);
   // A value given as ItemValue: with an arena, its text is widened straight into it.
   TzelParamsListItem* Add(const ItemName& name, const ItemValue& value, ItemSlab* room = nullptr);
-  // True when the list keeps its items in an arena (its own or a lender's).
-  bool has_arena() const noexcept;
   // First index in [first, last] whose name matches; last < 0 or >= Count means the end, and last == -2
   // also stops at the first row marker (search within the current row). -1 when none.
   int32_t IndexOfName(std::string_view name, int32_t first = 0, int32_t last = -1) const;

@@ -14,7 +14,6 @@ namespace quendra {
 
 namespace {
 
-constexpr int kTitleHeight = 28;
 constexpr int kFormHelpContext = 60;
 constexpr int kBottomPanelHelpContext = 80;
 constexpr int kRootNodeHelpContext = 182;

@@ -12,7 +12,6 @@ namespace {
 // The default sizes: what the dialog looks like when every text fits.
 constexpr int kPageWidth = 320;
 constexpr int kPageHeight = 290;
-constexpr int kTitleHeight = 28;
 constexpr int kSideBarButtonHeight = 44;
 constexpr int kLabelHeight = 16;
 constexpr int kFieldHeight = 22;

@@ -47,6 +47,9 @@ enum class TextChrome {
 using TextMeasure = std::function<TSize(const TControl& shown_by, const std::string& text, TextChrome chrome,
                                         int wrap_width)>;
 
+// The height of the title above the pages, where the form starts them.
+inline constexpr int kTitleHeight = 28;
+
 // Where item `index` of `group` sits, relative to the group: the items fill the group's columns row by row,
 // below the caption.
 TBounds RadioItemBounds(const TRadioGroup& group, std::size_t index);

@@ -20,16 +20,6 @@
 namespace quendra {
 namespace {
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Built with append: g++ 12 at -O3 reports a false -Wrestrict for the operator+ chain.
 std::string Quoted(std::string_view text, std::string_view what) {
   std::string reason;
@@ -82,8 +72,8 @@ QuendraVariant ConvertBoolean(std::string_view copy) {
   if (std::optional<double> number = ParseFloatText(copy, kDecimalSeparator)) {
     return Plain(OleVariant::from_bool(*number != 0));
   }
-  if (EqualsIgnoringAsciiCase(copy, "True")) return Plain(OleVariant::from_bool(true));
-  if (EqualsIgnoringAsciiCase(copy, "False")) return Plain(OleVariant::from_bool(false));
+  if (SameTextAscii(copy, "True")) return Plain(OleVariant::from_bool(true));
+  if (SameTextAscii(copy, "False")) return Plain(OleVariant::from_bool(false));
   throw ConversionError(Quoted(copy, "boolean"));
 }
 
@@ -201,20 +191,6 @@ namespace {
 }
 
 }  // namespace
-
-bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType data_type,
-                         std::string_view text, OleVariant& out) {
-  std::string scratch;
-  ItemValue value;
-  if (!TryConvert(context, data_type, text, scratch, value)) return false;
-  try {
-    out = value.ToVariant();
-  } catch (const std::exception& e) {
-    Log(context, FormatText(context.texts.ErrParamFormat, {e.what()}));
-    return false;
-  }
-  return true;
-}
 
 ItemValue ConvertParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,
                             std::string_view text, std::string& scratch) {

@@ -63,11 +63,6 @@ struct ValueConversionContext {
   const ConversionLog& log;
 };
 
-// The strict conversion: fills `out` and returns true, or logs the reason and returns false (`out`
-// is then left as it was).
-bool TryFormatParamValue(const ValueConversionContext& context, TParamDataType data_type,
-                         std::string_view text, OleVariant& out);
-
 // The value for the host: with no rule (`data_type` empty) the text unchanged; otherwise the
 // converted value, or the text as it came in when the conversion failed. Always a value.
 OleVariant FormatParamValue(const ValueConversionContext& context, std::optional<TParamDataType> data_type,

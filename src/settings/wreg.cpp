@@ -60,12 +60,6 @@ std::optional<platform::RegistryRoot> PlatformRoot(TRegistryRoot root) {
   return std::nullopt;
 }
 
-std::string TrimmedRegistryPath(std::string_view path) {
-  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  return std::string(path);
-}
-
 class RegistryBackend final : public TWreg::Backend {
  public:
   RegistryBackend(platform::RegistryRoot root, std::string path) : root_(root), path_(std::move(path)) {}
@@ -267,7 +261,7 @@ std::unique_ptr<TWreg::Backend> TWreg::OpenBackend(bool save) {
     location_ = INIFile;
     return std::make_unique<IniBackend>(INIFile, INIFileSectionPrefix);
   }
-  const std::string path = TrimmedRegistryPath(RegistryPath);
+  const std::string path(TrimBackslashes(RegistryPath));
   location_ = "the registry key " + path;
   if (RegistryRoot == TRegistryRoot::rrNone) return nullptr;
   for (TRegistryRoot root : {RegistryRoot, SecondRegistryRoot}) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/ascii_text.h"
 #include "text/conversion_error.h"
 #include "text/ole_date.h"
 
@@ -59,16 +60,6 @@ bool IsSeparatorChar(char c) {
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = UpperAscii(c);
-  return result;
 }
 
 // A quote closes its literal unless another quote of the same kind follows before the next letter,
@@ -217,7 +208,7 @@ class Reader {
   bool Match(std::string_view expected) {
     if (v_.size() - vp_ < expected.size()) return false;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      if (UpperAscii(v_[vp_ + i]) != UpperAscii(expected[i])) return false;
+      if (AsciiUpper(v_[vp_ + i]) != AsciiUpper(expected[i])) return false;
     }
     vp_ += expected.size();
     return true;

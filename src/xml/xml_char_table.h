@@ -439,12 +439,6 @@ inline std::size_t FindTagEnd(std::string_view s, std::size_t from) noexcept {
   return FindTagEndBytes(s, from);
 }
 
-// Position of the first apostrophe or double quote in `s` at or after `from`, or npos.
-template <bool kPadded = false>
-inline std::size_t FindQuote(std::string_view s, std::size_t from) noexcept {
-  return ScanFor<kPadded>(s, from, Quotes{});
-}
-
 // Position of the first byte in `s` at or after `from` with a bit of `mask`; s.size() if none. `mask`
 // may hold only kBlank and bits of bytes below 32, '&' and '\\'; the scan picks the candidates to test
 // by whether the mask takes in the space.

@@ -117,8 +117,7 @@ fs::path RegistryRootDirectory() {
 
 // The key's directory, or nullopt for a path with an empty segment in the middle.
 std::optional<fs::path> KeyDirectory(RegistryRoot root, std::string_view path) {
-  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  path = TrimBackslashes(path);
   fs::path dir = RegistryRootDirectory() / root_name(root);
   while (!path.empty()) {
     const std::size_t sep = path.find('\\');

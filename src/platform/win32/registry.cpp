@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/ascii_text.h"
+
 namespace quendra::platform {
 
 namespace {
@@ -22,12 +24,6 @@ HKEY RootHandle(RegistryRoot root) {
       return HKEY_CURRENT_CONFIG;
   }
   return nullptr;
-}
-
-std::string TrimmedPath(std::string_view path) {
-  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  return std::string(path);
 }
 
 std::string KeyText(std::string_view name) {
@@ -77,7 +73,7 @@ struct RegistryKey::Impl {
 };
 
 std::optional<RegistryKey> RegistryKey::open(RegistryRoot root, std::string_view path, bool create) {
-  const std::string p = TrimmedPath(path);
+  const std::string p(TrimBackslashes(path));
   auto impl = std::make_unique<Impl>();
   LONG rc;
   if (create) {
@@ -160,7 +156,7 @@ bool RegistryKey::delete_value(std::string_view name) {
 }
 
 bool delete_registry_tree(RegistryRoot root, std::string_view path) {
-  const std::string p = TrimmedPath(path);
+  const std::string p(TrimBackslashes(path));
   if (p.empty()) return false;
   if (RegDeleteTreeA(RootHandle(root), p.c_str()) != ERROR_SUCCESS) return false;
   // RegDeleteTree removes the key itself on current systems but only its content on some older ones.
