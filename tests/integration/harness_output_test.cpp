@@ -1,8 +1,13 @@
 // What quendra-host prints, run as a user runs it: names, values and log lines reach the terminal as UTF-8 in
 // every format, whatever the plug-in's code page; rows stream in every format rather than pile up.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "harness_process.h"
 
@@ -124,3 +129,40 @@ TEST(HarnessOutput, StatsAfterTheRun) {
 
 }  // namespace
 }  // namespace quendra::host::testing
+
+namespace quendra::host::testing {
+namespace {
+
+// A row may hold several values of one name: here the attribute "name" of <class> and of <call>, with node
+// names not added. JSON lines kept both; CSV and the table kept the first and dropped "Ping" unseen.
+TEST(HarnessOutput, RepeatedNamesKeepEveryValue) {
+  const std::string settings =
+      "[Common]\r\nExport nodes=False\r\nExport attrs=True\r\nAdd node name=False\r\n";
+  const std::string input =
+      "<Data><class name=\"org.example.Foo\"><call method=\"\" name=\"Ping\"/></class></Data>"
+      "<Data><class name=\"Bar\"><call name=\"Pong\" method=\"get\"/></class></Data>";
+  struct Case {
+    const char* format;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"jsonl",
+       "{\"name\": \"org.example.Foo\", \"method\": \"\", \"name\": \"Ping\"}\n"
+       "{\"name\": \"Bar\", \"name\": \"Pong\", \"method\": \"get\"}\n"},
+      {"csv", "name,method,name#2\norg.example.Foo,,Ping\nBar,get,Pong\n"},
+      {"table",
+       "name             method  name#2\n"
+       "org.example.Foo          Ping\n"
+       "Bar              get     Pong\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    HarnessProcess host({{"--format", c.format, "--hide", kStandardNames, "-"}, settings, input});
+    ASSERT_TRUE(host.exited_with(0)) << host.err();
+    EXPECT_EQ(host.out(), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace quendra::host::testing
+

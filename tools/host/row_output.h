@@ -65,13 +65,22 @@ class RowPrinter {
     std::string text;
   };
   using Cells = std::vector<Cell>;
-  // Columns by the names as the plug-in writes them, so each name is converted and checked once.
+  // One name as the plug-in writes it, converted and checked once. A row may hold several values of one name
+  // (attributes of different elements); each gets a column of its own: "name", "name#2", "name#3"...
+  struct Name {
+    std::string printed;  // UTF-8
+    bool hidden = false;
+    std::vector<uint32_t> columns;  // the column of the name's first, second... value in a row
+    std::size_t row = 0;            // the row the name was last seen in
+    uint32_t seen = 0;              // values of the name in that row so far
+  };
   struct Columns {
-    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> of_name;
+    std::unordered_map<std::string, Name, NameHash, std::equal_to<>> of_name;
     std::vector<std::string> names;  // printed names (UTF-8) in order of first appearance
   };
 
-  uint32_t column_of(std::string_view plugin_name);
+  // The column of the next value named `plugin_name` in row number `row`; kHidden when it is left out.
+  uint32_t column_of(std::string_view plugin_name, std::size_t row);
   void add_json_row(const std::vector<const TzelParamsListItem*>& row);
   void print_table_page();
   bool print_csv();

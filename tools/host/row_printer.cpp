@@ -76,17 +76,23 @@ RowPrinter::RowPrinter(Format format, std::FILE* out, std::vector<std::string> h
 
 RowPrinter::~RowPrinter() = default;
 
-uint32_t RowPrinter::column_of(std::string_view plugin_name) {
+uint32_t RowPrinter::column_of(std::string_view plugin_name, std::size_t row) {
   auto known = columns_.of_name.find(plugin_name);
-  if (known != columns_.of_name.end()) return known->second;
-  std::string name = ansi_to_utf8(plugin_name);
-  uint32_t column = kHidden;
-  if (!hidden_.contains(name)) {
-    column = static_cast<uint32_t>(columns_.names.size());
-    columns_.names.push_back(std::move(name));
+  if (known == columns_.of_name.end()) {
+    Name fresh;
+    fresh.printed = ansi_to_utf8(plugin_name);
+    fresh.hidden = hidden_.contains(fresh.printed);
+    known = columns_.of_name.emplace(plugin_name, std::move(fresh)).first;
   }
-  columns_.of_name.emplace(plugin_name, column);
-  return column;
+  Name& name = known->second;
+  if (name.hidden) return kHidden;
+  if (name.row != row) name.row = row, name.seen = 0;
+  const uint32_t nth = name.seen++;
+  if (nth == name.columns.size()) {
+    name.columns.push_back(static_cast<uint32_t>(columns_.names.size()));
+    columns_.names.push_back(nth == 0 ? name.printed : name.printed + "#" + std::to_string(nth + 1));
+  }
+  return name.columns[nth];
 }
 
 void RowPrinter::add_json_row(const std::vector<const TzelParamsListItem*>& row) {
@@ -115,7 +121,7 @@ void RowPrinter::add(const TzelParamsList& rows) {
     Cells cells;
     cells.reserve(row.size());
     for (const TzelParamsListItem* item : row) {
-      const uint32_t column = column_of(item->name());
+      const uint32_t column = column_of(item->name(), row_count_);
       if (column != kHidden) cells.push_back({column, format_value(item->Value.raw(), false)});
     }
     if (format_ == Format::Table) {
@@ -137,7 +143,7 @@ void RowPrinter::add(const TzelParamsList& rows) {
 void RowPrinter::print_table_page() {
   if (page_.empty()) return;
   const std::vector<std::string>& names = columns_.names;
-  // A row's cells by column, the first of a name that appears twice.
+  // A row's cells by column; column_of() gives each value of a row a column of its own.
   std::vector<const std::string*> by_column(names.size());
   auto spread = [&](const Cells& cells) {
     std::fill(by_column.begin(), by_column.end(), nullptr);
@@ -194,7 +200,7 @@ bool RowPrinter::print_csv() {
       cell.column = static_cast<uint32_t>(column);
     }
     if (!whole) break;
-    // Columns in header order; of a name that appears twice in a row, the first.
+    // Columns in header order, one cell each.
     std::stable_sort(cells.begin(), cells.end(),
                      [](const Cell& a, const Cell& b) { return a.column < b.column; });
     // Field k follows k commas.
