@@ -166,3 +166,117 @@ TEST(HarnessOutput, RepeatedNamesKeepEveryValue) {
 }  // namespace
 }  // namespace quendra::host::testing
 
+namespace quendra::host::testing {
+namespace {
+
+// Arguments come from the terminal as UTF-8 and are put into the plug-in's code page (1252 here) before they
+// reach it; taken as code-page bytes, "Zähl" came back as "ZÃ¤hl" in the rows and the counters. A character
+// the code page lacks, or a text that is not UTF-8, is refused rather than passed on altered.
+TEST(HarnessOutput, TextArgumentsReachThePluginInItsCodePage) {
+  const std::string zahl = "Z\xC3\xA4hl";  // "Zähl" in UTF-8
+  struct Case {
+    std::vector<std::string> args;
+    std::string settings;
+    std::string input;
+    int exit_code;
+    std::string out;  // expected standard output
+    std::string err;  // a text standard error must hold
+  };
+  const std::string hidden = "FULL_DATA_PACKET,DATA_PACKET,DATE_TIME_STAMP";
+  const Case cases[] = {
+      {{"--source-name", zahl, "--stats", "--format", "jsonl", "--hide", hidden, "-"},
+       "[Common]\r\n",
+       "<Data><t>1</t></Data>",
+       0,
+       "{\"DATA_SOURCE_ID\": 1, \"DATA_SOURCE_FULL_NAME\": \"" + zahl + "\", \"DATA_SOURCE_NAME\": \"" +
+           zahl + "\", \"t\": \"1\"}\n",
+       "\"DATA_SOURCE_NAME\": \"" + zahl + "\", \"CLIENTID\": 0,"},
+      {{"--source-full-name", zahl, "--format", "csv", "--hide", hidden, "-"},
+       "[Common]\r\n",
+       "<Data><t>1</t></Data>",
+       0,
+       "DATA_SOURCE_ID,DATA_SOURCE_FULL_NAME,DATA_SOURCE_NAME,t\n1," + zahl + ",Data source 1,1\n",
+       "blocks 1 rows 1 "},
+      // The settings' sections are named in the code page: "[Zähl.Common]" holds this prefix's settings.
+      {{"--section", zahl, "--format", "csv", "--hide", hidden + ",DATA_SOURCE_FULL_NAME,DATA_SOURCE_NAME",
+        "-"},
+       "[Z\xE4hl.Common]\r\nStart string=W\r\n",
+       "<W><t>1</t></W>",
+       0,
+       "DATA_SOURCE_ID,t\n1,1\n",
+       "blocks 1 rows 1 "},
+      {{"--source-name", zahl + "\xE2\x98\x85", "-"},
+       "[Common]\r\n",
+       "",
+       1,
+       "",
+       "quendra-host: --source-name \"" + zahl +
+           "\xE2\x98\x85\" holds a character that the ANSI code page (1252) cannot hold\n"},
+      {{"--registry-path", "Software\\\xE2\x98\x85", "-"},
+       "[Common]\r\n",
+       "",
+       1,
+       "",
+       "quendra-host: --registry-path \"Software\\\xE2\x98\x85\" holds a character that the ANSI code page "
+       "(1252) cannot hold\n"},
+      {{"--source-name", "Z\xE4hl", "-"},
+       "[Common]\r\n",
+       "",
+       1,
+       "",
+       "quendra-host: --source-name \"Z\xE4hl\" is not UTF-8 text\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+    HarnessProcess host({c.args, c.settings, c.input});
+    ASSERT_TRUE(host.exited_with(c.exit_code)) << host.err();
+    EXPECT_EQ(host.out(), c.out);
+    EXPECT_NE(host.err().find(c.err), std::string::npos) << host.err();
+  }
+}
+
+// A settings file that is there but cannot be read loaded as the defaults, and the harness said all was well.
+// It must say what it could not read and why, and exit 2; a FIFO is never waited on. A missing file is fine:
+// the settings then come from the registry.
+TEST(HarnessOutput, SettingsThatCannotBeReadExitTwo) {
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("quendra-settings-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch / "folder.ini");
+  const std::string fifo = (scratch / "fifo.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string locked = (scratch / "locked.ini").string();
+  std::ofstream(locked) << "[Common]\r\n";
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  struct Case {
+    std::string path;
+    int exit_code;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {(scratch / "folder.ini").string(), 2,
+       "quendra-host: the settings could not be loaded: " + (scratch / "folder.ini").string() +
+           " is not a regular file\n"},
+      {fifo, 2, "quendra-host: the settings could not be loaded: " + fifo + " is not a regular file\n"},
+      {(scratch / "missing.ini").string(), 0, "blocks 0 rows 0 "},
+  };
+  // Root reads a file whatever its permissions.
+  if (::geteuid() != 0)
+    cases.push_back(
+        {locked, 2,
+         "quendra-host: the settings could not be loaded: Cannot open " + locked + ": Permission denied\n"});
+  for (const Case& c : cases) {
+    for (const char* mode : {"--check", "-"}) {
+      SCOPED_TRACE(c.path + " " + mode);
+      HarnessProcess host({{"--settings", c.path, mode}, "", ""});
+      ASSERT_TRUE(host.exited_with(c.exit_code)) << host.err();
+      if (c.exit_code != 0 || std::string(mode) == "-") {
+        EXPECT_NE(host.err().find(c.err), std::string::npos) << host.err();
+      }
+    }
+  }
+  std::filesystem::remove_all(scratch);
+}
+
+}  // namespace
+}  // namespace quendra::host::testing

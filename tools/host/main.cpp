@@ -11,18 +11,23 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host_session.h"
 #include "network_source.h"
+#include "platform/ansi_codepage.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "platform/module.h"
 #include "platform/stop_request.h"
 #include "platform/window.h"
 #include "plugin_library.h"
 #include "row_output.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -95,10 +100,29 @@ bool ParseNumber(const char* text, long long min, long long max, long long& out)
   return end && *end == '\0' && end != text && out >= min && out <= max;
 }
 
-bool Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+// Arguments arrive as UTF-8 (platform::utf8_arguments). A text the plug-in receives (a name, a registry path,
+// a section) goes to it in its ANSI code page; a file path in the form the file functions take. Throws
+// std::invalid_argument when an argument cannot be put so.
+std::string PluginText(const std::string& option, const std::string& value) {
+  if (auto ansi = quendra::host::utf8_to_ansi(value)) return *ansi;
+  if (!quendra::host::utf8_to_utf16(value))
+    throw std::invalid_argument(option + " \"" + value + "\" is not UTF-8 text");
+  throw std::invalid_argument(option + " \"" + value + "\" holds a character that the ANSI code page (" +
+                              std::to_string(quendra::platform::AnsiCodePage::System().number()) +
+                              ") cannot hold");
+}
+std::string FilePath(const std::string& option, const std::string& value) {
+  if (auto path = quendra::platform::narrow_path(value)) return *path;
+  throw std::invalid_argument((option.empty() ? "input" : option) + " \"" + value +
+                              "\" cannot be given to the file functions: it holds a character that the ANSI "
+                              "code page cannot hold");
+}
+
+bool Parse(const std::vector<std::string>& args, Options& o) {
+  const int argc = static_cast<int>(args.size());
+  for (int i = 0; i < argc; ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? args[++i].c_str() : nullptr; };
     long long n = 0;
     if (arg == "--info") {
       o.info = true;
@@ -109,26 +133,26 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (arg == "--options") {
       o.options = true;
     } else if (arg == "-" || arg.rfind("--", 0) != 0) {
-      o.inputs.push_back(arg);
+      o.inputs.push_back(arg == "-" ? arg : FilePath("", arg));
     } else {
       const char* v = value();
       if (!v) return false;
       if (arg == "--plugin")
-        o.plugin = v;
+        o.plugin = FilePath(arg, v);
       else if (arg == "--settings")
-        o.session.settings = v;
+        o.session.settings = FilePath(arg, v);
       else if (arg == "--registry-path")
-        o.session.registry_path = v;
+        o.session.registry_path = PluginText(arg, v);
       else if (arg == "--section")
-        o.session.section = v;
+        o.session.section = PluginText(arg, v);
       else if (arg == "--source-name")
-        o.session.source_name = v;
+        o.session.source_name = PluginText(arg, v);
       else if (arg == "--source-full-name")
-        o.session.source_full_name = v;
+        o.session.source_full_name = PluginText(arg, v);
       else if (arg == "--blocks")
-        o.blocks_file = v;
+        o.blocks_file = FilePath(arg, v);
       else if (arg == "--language")
-        o.session.language = v;
+        o.session.language = PluginText(arg, v);
       else if (arg == "--hide")
         o.hidden = SplitNames(v);
       else if (arg == "--listen" && ParseNumber(v, 0, 65535, n))
@@ -383,6 +407,20 @@ int FinishOutput(quendra::host::RowPrinter& printer, const Totals& totals, doubl
   return whole ? 0 : 1;
 }
 
+// A settings file that is there but cannot be read (no permission, a folder, a FIFO) would load as the
+// defaults and the run would look like a success; a missing one is fine (the settings then come from the
+// registry).
+bool SettingsReadable(const std::string& settings) {
+  if (settings.empty()) return true;
+  try {
+    quendra::platform::read_whole_file(settings);  // never opens a FIFO in a way that waits for a writer
+    return true;
+  } catch (const quendra::platform::FileError& failure) {
+    std::fprintf(stderr, "quendra-host: the settings could not be loaded: %s\n", failure.what());
+    return false;
+  }
+}
+
 int Run(const Options& o) {
   std::unique_ptr<quendra::host::PluginLibrary> library;
   try {
@@ -392,6 +430,7 @@ int Run(const Options& o) {
     return 2;
   }
   if (o.info) return PrintInfo(*library, o.plugin, o.session.handle);
+  if (!SettingsReadable(o.session.settings)) return 2;
 
   std::ofstream blocks;
   if (!o.blocks_file.empty()) {
@@ -451,8 +490,13 @@ int main(int argc, char** argv) {
       return 0;
     }
   Options options;
-  if (!Parse(argc, argv, options)) {
-    Usage();
+  try {
+    if (!Parse(quendra::platform::utf8_arguments(argc, argv), options)) {
+      Usage();
+      return 1;
+    }
+  } catch (const std::invalid_argument& failure) {
+    quendra::platform::write_utf8(stderr, std::string("quendra-host: ") + failure.what() + "\n");
     return 1;
   }
   return Run(options);
