@@ -13,4 +13,8 @@ void write_utf8(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+std::size_t console_queries() {
+  return 0;
+}
+
 }  // namespace quendra::platform

@@ -2,12 +2,41 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "platform/console.h"
 
 namespace quendra::platform {
+
+namespace {
+
+std::atomic<std::size_t> g_console_queries{0};
+
+// The console behind descriptor `fd`, or null when it is a file, a pipe or nothing.
+HANDLE ConsoleOf(int fd) {
+  ++g_console_queries;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+// Standard output and error are asked once: under wine every GetConsoleMode is a round trip to the wine
+// server (33 to 50 microseconds), and asked for every row and log line it held the harness to 1.5 MB/s.
+struct StandardConsoles {
+  HANDLE out = ConsoleOf(_fileno(stdout));
+  HANDLE err = ConsoleOf(_fileno(stderr));
+};
+
+HANDLE ConsoleOf(std::FILE* stream) {
+  static const StandardConsoles standard;
+  if (stream == stdout) return standard.out;
+  if (stream == stderr) return standard.err;
+  return ConsoleOf(_fileno(stream));
+}
+
+}  // namespace
 
 bool stdout_is_terminal() {
   return _isatty(_fileno(stdout)) != 0;
@@ -19,9 +48,8 @@ void set_binary_stdio() {
 }
 
 void write_utf8(std::FILE* stream, std::string_view text) {
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+  HANDLE handle = ConsoleOf(stream);
+  if (!handle) {
     std::fwrite(text.data(), 1, text.size(), stream);
     return;
   }
@@ -37,6 +65,10 @@ void write_utf8(std::FILE* stream, std::string_view text) {
       return;
     done += written;
   }
+}
+
+std::size_t console_queries() {
+  return g_console_queries.load();
 }
 
 }  // namespace quendra::platform
