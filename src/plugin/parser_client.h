@@ -30,10 +30,13 @@ class TzelPluginMulti {
 // the client list's write lock for a packet, and are read under its read lock.
 struct ClientCounters {
   static constexpr int kDataTypes = 18;  // the data type codes 0 to 16, and 17 for none
+  // Bytes as they enter the stream buffer (after the "RAW data" map). Every byte received, and every byte
+  // held when the counts were reset, is in a cut block, discarded, or still held (HeldBytes), at every moment
+  // between packets: BufferFillAtReset + BytesReceived == BytesCut + BytesDiscarded + HeldBytes().
   uint64_t BytesReceived = 0;
+  uint64_t BytesCut = 0;  // the cut blocks as cut, start and end tags included, whatever became of them
   // Received bytes that reached no block: given up while waiting for a start tag, dropped by a full buffer,
-  // left by an abandoned block, or held when the signs were rebuilt. Every received byte is in a cut block,
-  // in this count or still in the buffer.
+  // left by an abandoned block (its start tag included), or held when the signs were rebuilt.
   uint64_t BytesDiscarded = 0;
   uint64_t BlocksCut = 0;
   uint64_t BlocksDelivered = 0;
@@ -45,6 +48,9 @@ struct ClientCounters {
   uint64_t Rows = 0;
   uint64_t ConversionFailures[kDataTypes] = {};
   double LastBlockTime = 0;  // OLE date of the last block cut; 0 before the first
+  // HeldBytes() when the counts were last reset: those bytes were received before, and are cut or
+  // discarded after.
+  uint64_t BufferFillAtReset = 0;
 };
 
 constexpr std::size_t kClientBufferSize = 16384;
@@ -79,6 +85,9 @@ class TCustomParserClient : public TzelPluginMulti {
 
   // Appends to the stream; returns how many bytes the full buffer dropped to make room.
   std::size_t AppendText(std::string_view text);
+  // The bytes kept for blocks not yet cut: the stream's, and the open block's start tag, which left the
+  // stream when it was found.
+  std::size_t HeldBytes() const { return Stream.Size() + (WaitingForStart ? 0 : StartSign.size()); }
   // Waits for the next start tag; `now` (a tick count) is the client's latest activity.
   void RestartBlock(uint32_t now);
   // Gives up the open block (its start tag left the stream when it was found) and waits for the next one.

@@ -18,19 +18,17 @@ bool BlockCutter::Append(TCustomParserClient& client, std::string_view chunk) co
   return true;
 }
 
-std::pair<std::ptrdiff_t, const std::string*> BlockCutter::FindStart(const TFIFOStream& stream) const {
-  // Both start signs are the root's name after '<' and differ in their last byte: one pass over the buffer
-  // finds the first of them.
-  const std::string_view prefix = std::string_view(signs_.StartSign1).substr(0, signs_.StartSignLen() - 1);
+std::ptrdiff_t BlockCutter::FindStart(const TFIFOStream& stream) const {
+  // Every start sign is "<Name" and one byte that ends the name: one pass over the buffer finds the first.
+  const std::string_view prefix = signs_.StartTagOpen;
   const std::string_view held = stream.View();
   for (std::ptrdiff_t at = stream.Search(prefix); at >= 0;
        at = stream.Search(prefix, static_cast<std::size_t>(at) + 1)) {
     const std::size_t next = static_cast<std::size_t>(at) + prefix.size();
     if (next >= held.size()) break;
-    if (held[next] == signs_.StartSign1.back()) return {at, &signs_.StartSign1};
-    if (held[next] == signs_.StartSign2.back()) return {at, &signs_.StartSign2};
+    if (rules::RootSigns::EndsStartSign(held[next])) return at;
   }
-  return {-1, nullptr};
+  return -1;
 }
 
 void BlockCutter::Cut(TCustomParserClient& client,
@@ -42,9 +40,9 @@ void BlockCutter::Cut(TCustomParserClient& client,
     // With no signs nothing is cut: the chunks pile up in the bounded buffer.
     if (start_len == 0) client.WaitingForStart = false;
     if (client.WaitingForStart) {
-      const auto [p, sign] = FindStart(stream);
+      const std::ptrdiff_t p = FindStart(stream);
       if (p >= 0) {
-        client.StartSign = *sign;
+        client.StartSign = stream.View().substr(static_cast<std::size_t>(p), start_len);
         client.Counters.BytesDiscarded += static_cast<std::size_t>(p);
         stream.Discard(static_cast<std::size_t>(p) + start_len);
         client.WaitingForStart = false;
@@ -76,6 +74,8 @@ void BlockCutter::Cut(TCustomParserClient& client,
     }
     client.EndSign = signs_.EndSign;
     ++client.Counters.BlocksCut;
+    client.Counters.BytesCut +=
+        client.StartSign.size() + static_cast<std::size_t>(end) + client.EndSign.size();
     if (cut_at == 0) cut_at = platform::local_now_ole_date();
     client.Counters.LastBlockTime = cut_at;
     const std::size_t block_size = static_cast<std::size_t>(end) + signs_.EndSign.size();

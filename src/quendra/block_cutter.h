@@ -1,7 +1,7 @@
-// Cutting blocks out of one client's stream: from a start tag of the root element ("<Name " or "<Name>") to
-// the first end tag ("</Name>") after it. A block may span any number of chunks and a chunk may finish any
-// number of blocks. The cutter keeps the client's state (waiting for a start tag or for the end tag, the open
-// block's start time) and its counters; what a block becomes is the caller's business.
+// Cutting blocks out of one client's stream: from a start tag of the root element ("<Name" and white space
+// or ">") to the first end tag ("</Name>") after it. A block may span any number of chunks and a chunk may
+// finish any number of blocks. The cutter keeps the client's state (waiting for a start tag or for the end
+// tag, the open block's start time) and its counters; what a block becomes is the caller's business.
 //
 // Threads: one client at a time, under the lock that serialises its packets, with its stream locked.
 #pragma once
@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "plugin/parser_client.h"
 #include "quendra/node_rules.h"
@@ -34,8 +33,8 @@ class BlockCutter {
   // reading of the local time (the client's LastBlockTime, which stamps their rows).
   void Cut(TCustomParserClient& client, const std::function<void(std::string_view body)>& on_block) const;
 
-  // The position of the first start tag in the stream and which of the two forms it is; -1 when none.
-  std::pair<std::ptrdiff_t, const std::string*> FindStart(const TFIFOStream& stream) const;
+  // The position of the first start sign in the stream; -1 when none.
+  std::ptrdiff_t FindStart(const TFIFOStream& stream) const;
 
  private:
   const rules::RootSigns& signs_;

@@ -112,8 +112,7 @@ RootSigns RootSigns::FromRootName(std::string_view beg_sign_text) {
   RootSigns signs;
   // An empty name still makes signs ("< ", "<>", "</>"): that is what such a stored setting means.
   signs.RootName = DecodeCharCodes(beg_sign_text);
-  signs.StartSign1 = "<" + signs.RootName + " ";
-  signs.StartSign2 = "<" + signs.RootName + ">";
+  signs.StartTagOpen = "<" + signs.RootName;
   signs.EndSign = "</" + signs.RootName + ">";
   return signs;
 }

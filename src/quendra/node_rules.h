@@ -68,13 +68,18 @@ class NodeRuleTable {
 };
 
 // The tags that delimit blocks in the byte stream, built from the root element's name ("#XX" codes decoded).
+// A start sign is "<Name" and one byte that ends the name in XML: white space (space, tab, CR, LF) before
+// attributes, or ">". Devices and pretty-printers break lines inside tags, so a space alone would miss them.
 struct RootSigns {
   std::string RootName;
-  std::string StartSign1;  // "<Name " : a start tag with attributes
-  std::string StartSign2;  // "<Name>"
-  std::string EndSign;     // "</Name>"
-  std::size_t StartSignLen() const { return StartSign1.size(); }
-  bool empty() const { return StartSign1.empty(); }  // no signs built: nothing is cut
+  std::string StartTagOpen;  // "<Name": every start sign without its last byte
+  std::string EndSign;       // "</Name>"
+  std::size_t StartSignLen() const { return StartTagOpen.empty() ? 0 : StartTagOpen.size() + 1; }
+  bool empty() const { return StartTagOpen.empty(); }  // no signs built: nothing is cut
+  // Whether `c`, after StartTagOpen, makes a start sign.
+  static constexpr bool EndsStartSign(char c) {
+    return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  }
   static RootSigns FromRootName(std::string_view beg_sign_text);
 };
 

@@ -14,8 +14,9 @@ class TOperatorTexts : public TCustomTextResources {
 
   // Rules, filters, root element name.
   std::string Summary = "%s rules, %s filters, root <%s>";
-  // The two start tags and the end tag.
-  std::string RootTags = "Root element: start tags \"%s\" and \"%s\", end tag \"%s\"";
+  // The start tag's opening (the name follows "<") and the end tag.
+  std::string RootTags =
+      "Root element: start tag \"%s\" followed by a space, tab, CR, LF or \">\", end tag \"%s\"";
   std::string NoRootTags = "Root element: no tags (the parser role is off), nothing is cut";
   // Number, name, kind, action, data type.
   std::string Rule = "Rule %s: \"%s\", kind %s, action %s, data type %s";

@@ -49,7 +49,8 @@ class TPacketFilters {
 
   // Regular-expression searches that gave up at the engine's limits since the last reset.
   uint64_t SearchesStopped() const { return searches_stopped_.load(std::memory_order_relaxed); }
-  void ResetSearchesStopped() { searches_stopped_.store(0, std::memory_order_relaxed); }
+  // The same count, reset in the same step: a search stopped meanwhile is in this count or the next.
+  uint64_t TakeSearchesStopped() { return searches_stopped_.exchange(0, std::memory_order_relaxed); }
 
  private:
   struct Compiled;

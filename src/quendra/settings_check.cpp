@@ -245,7 +245,7 @@ SettingsCheck CheckSettings(const TDataSourceCfg& cfg, bool parser_active, const
   Checker check(texts, result);
   const rules::RootSigns signs = rules::RootSigns::FromRootName(cfg.BegSign_Text);
   if (parser_active) {
-    result.Lines.push_back(FormatText(texts.RootTags, {signs.StartSign1, signs.StartSign2, signs.EndSign}));
+    result.Lines.push_back(FormatText(texts.RootTags, {signs.StartTagOpen, signs.EndSign}));
   } else {
     result.Lines.push_back(texts.NoRootTags);
   }

@@ -1,4 +1,5 @@
 // The STATISTICS command: the counters of every client of every data source, as rows and as text.
+#include <atomic>
 #include <mutex>
 
 #include "quendra/quendra_module.h"
@@ -39,6 +40,7 @@ std::string Upper(std::string_view name) {
 void AddClientCounters(CounterRow& row, const TCustomParserClient& client) {
   const ClientCounters& c = client.Counters;
   row.Count("BYTES_RECEIVED", c.BytesReceived);
+  row.Count("BYTES_CUT", c.BytesCut);
   row.Count("BYTES_DISCARDED", c.BytesDiscarded);
   row.Count("BLOCKS_CUT", c.BlocksCut);
   row.Count("BLOCKS_DELIVERED", c.BlocksDelivered);
@@ -61,7 +63,14 @@ void AddClientCounters(CounterRow& row, const TCustomParserClient& client) {
   } else {
     row.Add("LAST_BLOCK_TIME", OleVariant::null(), "");
   }
-  row.Count("BUFFER_FILL", client.Stream.Size());
+  row.Count("BUFFER_FILL_AT_RESET", c.BufferFillAtReset);
+  row.Count("BUFFER_FILL", client.HeldBytes());
+}
+
+// Reads a count, and with `reset` clears it in the same step: a count made while the answer is being put
+// together goes into this answer or the next one, never into none.
+uint64_t Read(std::atomic<uint64_t>& count, bool reset) {
+  return reset ? count.exchange(0, std::memory_order_relaxed) : count.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -71,9 +80,13 @@ std::string TaPlugin::Statistics(bool reset, TzelRowsParamsList& rows) {
   rows.Clear();
   std::string text;
   CounterRow instance;
-  instance.Count("PACKETS", packets_.load(std::memory_order_relaxed));
-  instance.Count("FAILED_PACKETS", failed_packets_.load(std::memory_order_relaxed));
-  instance.Count("REGEX_SEARCHES_STOPPED", packet_filters_ ? packet_filters_->SearchesStopped() : 0);
+  // The instance's counts change outside every lock this answer takes.
+  instance.Count("PACKETS", Read(packets_, reset));
+  instance.Count("FAILED_PACKETS", Read(failed_packets_, reset));
+  uint64_t searches_stopped = 0;
+  if (packet_filters_)
+    searches_stopped = reset ? packet_filters_->TakeSearchesStopped() : packet_filters_->SearchesStopped();
+  instance.Count("REGEX_SEARCHES_STOPPED", searches_stopped);
   instance.AppendTo(rows, text);
   for (const auto& container : data_sources_) {
     // Counters change under the list's write lock; a reset writes them too.
@@ -87,7 +100,10 @@ std::string TaPlugin::Statistics(bool reset, TzelRowsParamsList& rows) {
         row.Add("CLIENTID", OleVariant::from_int32(client->ClientID), std::to_string(client->ClientID));
         AddClientCounters(row, *client);
         row.AppendTo(rows, text);
-        if (reset) client->Counters = ClientCounters{};
+        if (reset) {
+          client->Counters = ClientCounters{};
+          client->Counters.BufferFillAtReset = client->HeldBytes();
+        }
       }
     };
     if (reset) {
@@ -97,11 +113,6 @@ std::string TaPlugin::Statistics(bool reset, TzelRowsParamsList& rows) {
       ListReadLock clients(container->Clients);
       visit(clients.list());
     }
-  }
-  if (reset) {
-    packets_.store(0, std::memory_order_relaxed);
-    failed_packets_.store(0, std::memory_order_relaxed);
-    if (packet_filters_) packet_filters_->ResetSearchesStopped();
   }
   return text;
 }

@@ -101,8 +101,11 @@ TEST(HarnessOutput, CheckExitsThreeOnWarnings) {
   for (const Case& c : cases) {
     HarnessProcess host({{"--check"}, c.settings, ""});
     ASSERT_TRUE(host.exited_with(c.exit_code)) << host.err();
-    EXPECT_EQ(
-        host.out().rfind("Root element: start tags \"<Data \" and \"<Data>\", end tag \"</Data>\"\n", 0), 0u)
+    EXPECT_EQ(host.out().rfind(
+                  "Root element: start tag \"<Data\" followed by a space, tab, CR, LF or \">\", end tag "
+                  "\"</Data>\"\n",
+                  0),
+              0u)
         << host.out();
     if (c.warning) {
       EXPECT_NE(host.out().find(c.warning), std::string::npos) << host.out();
@@ -118,13 +121,16 @@ TEST(HarnessOutput, StatsAfterTheRun) {
   EXPECT_NE(host.err().find(
                 "{\"instance\": {\"PACKETS\": 1, \"FAILED_PACKETS\": 0, \"REGEX_SEARCHES_STOPPED\": 0}, "
                 "\"clients\": [{\"DATA_SOURCE_ID\": 1, \"DATA_SOURCE_NAME\": \"Data source 1\", "
-                "\"CLIENTID\": 0, \"BYTES_RECEIVED\": 28, \"BYTES_DISCARDED\": 1, \"BLOCKS_CUT\": 1, "
+                "\"CLIENTID\": 0, \"BYTES_RECEIVED\": 28, \"BYTES_CUT\": 21, \"BYTES_DISCARDED\": 1, "
+                "\"BLOCKS_CUT\": 1, "
                 "\"BLOCKS_DELIVERED\": 1, \"BLOCKS_FILTERED\": 0, \"BLOCKS_OVERFLOWED\": 0, "
                 "\"BLOCKS_TIMED_OUT\": 0, \"BLOCKS_UNPARSED\": 0, \"BLOCKS_OVER_VALUE_LIMIT\": 0, "
                 "\"ROWS\": 1, \"CONVERSION_FAILURES\": 0, \"LAST_BLOCK_TIME\": \""),
             std::string::npos)
       << host.err();
-  EXPECT_NE(host.err().find("\"BUFFER_FILL\": 0}]}\n"), std::string::npos) << host.err();
+  // The open block's start tag is held too: 28 received = 21 cut + 1 discarded + 6 held.
+  EXPECT_NE(host.err().find("\"BUFFER_FILL_AT_RESET\": 0, \"BUFFER_FILL\": 6}]}\n"), std::string::npos)
+      << host.err();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +85,9 @@ TEST(Operator, CheckSettingsWarnsOfEveryMisreadLineByNumber) {
   };
   const std::vector<std::string> lines = lines_of(text);
   ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "Root element: start tags \"<Data \" and \"<Data>\", end tag \"</Data>\"");
+  EXPECT_EQ(
+      lines[0],
+      "Root element: start tag \"<Data\" followed by a space, tab, CR, LF or \">\", end tag \"</Data>\"");
   EXPECT_EQ(lines[1], "Rule 1: \"t\", kind Node, action Parse, data type Float");
   EXPECT_EQ(lines[2], "Rule 2: \"k\", kind All, action Parse, data type Float");
   const auto has = [&](const std::string& line) {
@@ -185,6 +188,7 @@ ClientStats expected_fates(int32_t source, int32_t client, const FateStream& str
       {"DATA_SOURCE_NAME", "COM" + std::to_string(source)},
       {"CLIENTID", std::to_string(client)},
       {"BYTES_RECEIVED", std::to_string(stream.sent)},
+      {"BYTES_CUT", std::to_string(stream.cut)},
       {"BYTES_DISCARDED", std::to_string(stream.sent - stream.cut)},
       {"BLOCKS_CUT", "5"},
       {"BLOCKS_DELIVERED", "4"},
@@ -196,6 +200,7 @@ ClientStats expected_fates(int32_t source, int32_t client, const FateStream& str
       {"ROWS", "3"},
       {"CONVERSION_FAILURES", "1"},
       {"CONVERSION_FAILURES_INTEGER", "1"},
+      {"BUFFER_FILL_AT_RESET", "0"},
       {"BUFFER_FILL", "0"},
   };
 }
@@ -270,12 +275,218 @@ TEST(Operator, StatisticsUnderConcurrentFeeding) {
     ClientStats got = stats.at(source * 100 + client);
     got.erase("LAST_BLOCK_TIME");
     ClientStats expected = expected_fates(source, client, stream, false);
-    for (const char* count : {"BYTES_RECEIVED", "BYTES_DISCARDED", "BLOCKS_CUT", "BLOCKS_DELIVERED",
-                              "BLOCKS_FILTERED", "BLOCKS_OVERFLOWED", "BLOCKS_UNPARSED", "ROWS",
-                              "CONVERSION_FAILURES", "CONVERSION_FAILURES_INTEGER"})
+    for (const char* count : {"BYTES_RECEIVED", "BYTES_CUT", "BYTES_DISCARDED", "BLOCKS_CUT",
+                              "BLOCKS_DELIVERED", "BLOCKS_FILTERED", "BLOCKS_OVERFLOWED", "BLOCKS_UNPARSED",
+                              "ROWS", "CONVERSION_FAILURES", "CONVERSION_FAILURES_INTEGER"})
       expected[count] = std::to_string(std::stoull(expected[count]) * 20);
     EXPECT_EQ(got, expected) << source << "/" << client;
   }
+}
+
+uint64_t count_of(const ClientStats& stats, const char* name) {
+  const auto found = stats.find(name);
+  EXPECT_NE(found, stats.end()) << name;
+  return found == stats.end() ? 0 : std::stoull(found->second);
+}
+
+// The bytes of one answer as an operator reads them: where every byte received (and every byte held at the
+// last reset) is.
+struct ByteCounts {
+  uint64_t fill_at_reset, received, cut, discarded, fill;
+  explicit ByteCounts(const ClientStats& s)
+      : fill_at_reset(count_of(s, "BUFFER_FILL_AT_RESET")),
+        received(count_of(s, "BYTES_RECEIVED")),
+        cut(count_of(s, "BYTES_CUT")),
+        discarded(count_of(s, "BYTES_DISCARDED")),
+        fill(count_of(s, "BUFFER_FILL")) {}
+  bool balanced() const { return fill_at_reset + received == cut + discarded + fill; }
+  std::string text() const {
+    return "at reset " + std::to_string(fill_at_reset) + " + received " + std::to_string(received) +
+           " vs cut " + std::to_string(cut) + " + discarded " + std::to_string(discarded) + " + fill " +
+           std::to_string(fill);
+  }
+};
+
+// Every received byte is in a cut block, discarded or still held, after every chunk of every size, whatever
+// became of the blocks (filtered, unparsed, timed out, overflowed), with and without resets between.
+TEST(Operator, StatisticsAccountForEveryByteAfterEveryChunk) {
+#ifndef _WIN32
+  platform::set_tick_source(fake_ticks);
+  const bool clock_moves = true;
+#else
+  const bool clock_moves = false;  // the clock cannot be moved from here: the time-out case is left out
+#endif
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;      // the clock moves past the sign time-out between parts
+    std::vector<std::size_t> chunks;     // chunk sizes; empty: every size from 1 to the stream's
+    std::vector<uint64_t> whole_stream;  // fed at once: received, cut, discarded, fill, blocks cut
+    bool needs_clock = false;
+  };
+  const std::string big(16400, 'y');
+  const Case cases[] = {
+      {"a pending start tag", {"<Data><n>b3"}, {}, {11, 0, 0, 11, 0}},
+      {"garbage before a pending block",
+       {"<Data><n>b1</n></Data><Data><n>b2</n></Data>garbage<Data><n>b3"},
+       {},
+       {62, 44, 7, 11, 2}},
+      {"filtered, unparsed, a bad value, a start tag over two lines, no start",
+       {"<Data><x>DROP</x></Data>yy<Data></a></b><v>1</v></Data><Data\r\n id='1'><v>abc</v></Data>< "
+        "Data><Da"},
+       {},
+       {97, 85, 7, 5, 3}},
+      {"a block that times out",
+       {"<Data><v>2</v>", "x", "<Data><v>3</v></Data>"},
+       {},
+       {36, 21, 15, 0, 1},
+       true},
+      {"a block that overflows the buffer",
+       {"<Data><v>" + big + "</v></Data><Data><v>3</v></Data>"},
+       {1000, 4096, 16383, 16384, 16385},
+       {16441, 21, 16420, 0, 1}},
+  };
+  uint32_t handle = 710;
+  for (const Case& c : cases) {
+    if (c.needs_clock && !clock_moves) continue;
+    std::size_t total = 0;
+    for (const std::string& part : c.parts) total += part.size();
+    std::vector<std::size_t> chunks = c.chunks;
+    if (chunks.empty())
+      for (std::size_t size = 1; size <= total; ++size) chunks.push_back(size);
+    chunks.push_back(0);  // each part at once, answers never reset: the literal counts
+    for (const std::size_t chunk : chunks) {
+      TestInstance instance(handle++, kFateSettings + "Sign timeout=1000\r\n");
+      ASSERT_TRUE(instance.ready());
+      const std::string what = std::string(c.name) + ", chunks of " + std::to_string(chunk);
+      uint64_t received = 0, cut = 0, discarded = 0, answers = 0;
+      ByteCounts last(ClientStats{{"BUFFER_FILL_AT_RESET", "0"},
+                                  {"BYTES_RECEIVED", "0"},
+                                  {"BYTES_CUT", "0"},
+                                  {"BYTES_DISCARDED", "0"},
+                                  {"BUFFER_FILL", "0"}});
+      for (const std::string& part : c.parts) {
+        const std::size_t step = chunk == 0 ? part.size() : chunk;
+        for (std::size_t at = 0; at < part.size(); at += step) {
+          instance.process(std::string_view(part).substr(at, step));
+          // Every third answer resets the counts (never with the whole stream at once).
+          const bool reset = chunk != 0 && ++answers % 3 == 0;
+          const auto stats = statistics(instance, reset);
+          ASSERT_EQ(stats.size(), 1u) << what;
+          const ByteCounts now(stats.begin()->second);
+          ASSERT_TRUE(now.balanced()) << what << " at " << at << ": " << now.text();
+          if (reset) {
+            received += now.received, cut += now.cut, discarded += now.discarded;
+            last = ByteCounts(ClientStats{{"BUFFER_FILL_AT_RESET", std::to_string(now.fill)},
+                                          {"BYTES_RECEIVED", "0"},
+                                          {"BYTES_CUT", "0"},
+                                          {"BYTES_DISCARDED", "0"},
+                                          {"BUFFER_FILL", std::to_string(now.fill)}});
+          } else {
+            // The bytes held at a reset are what that answer said the buffer held.
+            EXPECT_EQ(now.fill_at_reset, last.fill_at_reset) << what;
+            last = now;
+          }
+        }
+#ifndef _WIN32
+        g_ticks += 1500;
+#endif
+      }
+      // The answers together account for the stream once.
+      EXPECT_EQ(received + last.received, total) << what;
+      EXPECT_EQ(cut + last.cut + discarded + last.discarded + last.fill, total) << what;
+      if (chunk == 0) {
+        const ClientStats whole = statistics(instance, false).begin()->second;
+        const std::vector<uint64_t> got = {count_of(whole, "BYTES_RECEIVED"), count_of(whole, "BYTES_CUT"),
+                                           count_of(whole, "BYTES_DISCARDED"), count_of(whole, "BUFFER_FILL"),
+                                           count_of(whole, "BLOCKS_CUT")};
+        EXPECT_EQ(got, c.whole_stream) << what;
+      }
+    }
+  }
+#ifndef _WIN32
+  platform::set_tick_source(nullptr);
+#endif
+}
+
+// The counts of one STATISTICS answer read from its text, which is the caller's own (the rows list is the
+// instance's, replaced by the next STATISTICS command from any thread): the instance's row, then by client.
+std::map<int32_t, ClientStats> statistics_text(TestInstance& instance, bool reset,
+                                               ClientStats& instance_row) {
+  ParamsPtr params(TzelParamsList::create());
+  if (reset) params->Add("RESET", OleVariant::from_int32(1));
+  EXPECT_EQ(instance.command("STATISTICS", {}, params.get()), 0);
+  const std::string text = params->GetValue("RESULT").to_ansi();
+  std::map<int32_t, ClientStats> by_client;
+  bool first = true;
+  for (const std::string& line : lines_of(text)) {
+    if (line.empty()) continue;
+    ClientStats values;
+    for (std::size_t at = 0; at < line.size();) {
+      std::size_t end = line.find("; ", at);
+      if (end == std::string::npos) end = line.size();
+      const std::string field = line.substr(at, end - at);
+      const std::size_t equals = field.find('=');
+      values[field.substr(0, equals)] = equals == std::string::npos ? "" : field.substr(equals + 1);
+      at = end + 2;
+    }
+    if (first) {
+      instance_row = values;
+    } else {
+      by_client[std::stoi(values["DATA_SOURCE_ID"]) * 100 + std::stoi(values["CLIENTID"])] = values;
+    }
+    first = false;
+  }
+  return by_client;
+}
+
+// Two threads feed while two others read the counts and reset them: every packet, byte and block is in
+// exactly one answer.
+TEST(Operator, ResetWhileDataFlowsLosesNoCount) {
+  TestInstance instance(730, kFateSettings + "Sign timeout=0\r\n", "1;COM1;Port 1\r\n2;COM2;Port 2");
+  ASSERT_TRUE(instance.ready());
+  const std::string packet = "<Data><v>1</v></Data>x";  // one block, one row, one byte discarded
+  constexpr int kPackets = 3000;                        // per feeding thread
+  std::atomic<int> feeding{2};
+  std::mutex answers_mutex;
+  std::vector<std::pair<ClientStats, std::map<int32_t, ClientStats>>> answers;
+  const auto ask = [&] {
+    ClientStats whole;
+    auto clients = statistics_text(instance, true, whole);
+    std::lock_guard lock(answers_mutex);
+    answers.emplace_back(std::move(whole), std::move(clients));
+  };
+  std::vector<std::thread> threads;
+  for (int32_t source : {1, 2}) {
+    threads.emplace_back([&, source] {
+      for (int i = 0; i < kPackets; ++i) instance.process(packet, source, 5);
+      --feeding;
+    });
+  }
+  for (int reader = 0; reader < 2; ++reader) {
+    threads.emplace_back([&] {
+      while (feeding.load() > 0) ask();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  ask();  // what came after the readers' last answers
+  uint64_t packets = 0, received = 0, cut = 0, blocks = 0, rows = 0, discarded = 0, fill = 0;
+  for (const auto& [whole, clients] : answers) {
+    packets += count_of(whole, "PACKETS");
+    for (const auto& [id, client] : clients) {
+      received += count_of(client, "BYTES_RECEIVED");
+      cut += count_of(client, "BYTES_CUT");
+      discarded += count_of(client, "BYTES_DISCARDED");
+      blocks += count_of(client, "BLOCKS_CUT");
+      rows += count_of(client, "ROWS");
+    }
+  }
+  for (const auto& [id, client] : answers.back().second) fill += count_of(client, "BUFFER_FILL");
+  EXPECT_EQ(packets, 6000u);
+  EXPECT_EQ(received, 132000u);
+  EXPECT_EQ(cut, 126000u);
+  EXPECT_EQ(discarded + fill, 6000u);
+  EXPECT_EQ(blocks, 6000u);
+  EXPECT_EQ(rows, 6000u);
 }
 
 }  // namespace

@@ -103,6 +103,16 @@ TEST_F(Pipeline, StartTagSplitAcrossChunksAndTwoBlocksInOne) {
   EXPECT_EQ(std::string(answer.text), "<Data>1</Data><{[::]}><Data id='2'><x>2</x></Data><{[::]}>");
 }
 
+// Devices and pretty-printers break lines inside tags: the root's name may end at any XML white space.
+TEST_F(Pipeline, StartTagBrokenAcrossLines) {
+  auto session = open("");
+  Collected got;
+  feed(*session, "<Data\r\n  id=\"1\"><t>5</t></Data><Data\tid=\"2\"><t>6</t></Data><Data\nid=\"3\"/>", 4096,
+       got);
+  EXPECT_EQ(got.text, "<Data\r\n  id=\"1\"><t>5</t></Data><{[::]}><Data\tid=\"2\"><t>6</t></Data><{[::]}>");
+  EXPECT_EQ(got.rows, (std::vector<std::string>{"t=\"5\";", "t=\"6\";"}));
+}
+
 TEST_F(Pipeline, CaseOfTheRootTagMatters) {
   auto session = open("Start string=data\r\n");
   Collected got;

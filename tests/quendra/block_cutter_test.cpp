@@ -44,9 +44,10 @@ class Cutting : public ::testing::Test {
 TEST_F(Cutting, EveryChunkingOfAStreamGivesTheSameBlocks) {
   const std::string stream =
       "xx<Data a='1'><t>5</t></Data>yy<Data><u>6</u></Data><Datum>no</Datum><Data><Data>7</Data></Data>"
-      "</Dat<Data\t><Data>8</Data>zz<Da";
+      "</Dat<Data/><Data>8</Data><Data\r\n id='9'>9</Data>zz<Da";
   const std::vector<std::string> expected = {"<Data a='1'><t>5</t></Data>", "<Data><u>6</u></Data>",
-                                             "<Data><Data>7</Data>", "<Data>8</Data>"};
+                                             "<Data><Data>7</Data>", "<Data>8</Data>",
+                                             "<Data\r\n id='9'>9</Data>"};
   // Two chunks split at every point, and one byte at a time.
   for (std::size_t split = 0; split <= stream.size(); ++split) {
     SetUp();
@@ -78,6 +79,37 @@ TEST_F(Cutting, ThreeChunksSplitAtEveryPairOfPoints) {
       Feed(stream.substr(second));
       ASSERT_EQ(blocks_, expected) << "split at " << first << " and " << second;
     }
+  }
+}
+
+// The root's name ends at XML white space or ">": a start tag broken across lines is a start tag.
+TEST_F(Cutting, StartSignsAreTheNameAndWhiteSpaceOrTheTagsEnd) {
+  struct Case {
+    std::string stream;
+    std::string block;  // empty when nothing is cut
+  };
+  const Case cases[] = {
+      {"<Data>1</Data>", "<Data>1</Data>"},
+      {"<Data id='1'>1</Data>", "<Data id='1'>1</Data>"},
+      {"<Data\tid='1'>1</Data>", "<Data\tid='1'>1</Data>"},
+      {"<Data\r\n  id='1'>1</Data>", "<Data\r\n  id='1'>1</Data>"},
+      {"<Data\nid='1'>1</Data>", "<Data\nid='1'>1</Data>"},
+      {"x<Data\r>1</Data>", "<Data\r>1</Data>"},
+      {"<Data/>1</Data>", ""},
+      {"<Datum>1</Data>", ""},
+      {"<Data\v>1</Data>", ""},  // not white space in XML
+      {"<Data\f>1</Data>", ""},
+      {std::string("<Data\0>1</Data>", 15), ""},
+      {"<Data\xA0id='1'>1</Data>", ""},
+      {"<data\tid='1'>1</data>", ""},
+  };
+  for (const Case& c : cases) {
+    client_.RestartUnderSigns(client_.SignsSerial + 1);
+    blocks_.clear();
+    Feed(c.stream);
+    const std::vector<std::string> expected =
+        c.block.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.block};
+    EXPECT_EQ(blocks_, expected) << c.stream;
   }
 }
 

@@ -59,17 +59,22 @@ TEST(NodeRules, LookupByKindAndCase) {
 
 TEST(NodeRules, RootSigns) {
   RootSigns data = RootSigns::FromRootName("Data");
-  EXPECT_EQ(data.StartSign1, "<Data ");
-  EXPECT_EQ(data.StartSign2, "<Data>");
+  EXPECT_EQ(data.StartTagOpen, "<Data");
   EXPECT_EQ(data.EndSign, "</Data>");
   EXPECT_EQ(data.StartSignLen(), 6u);
   EXPECT_EQ(RootSigns::FromRootName("#41BC").RootName, "ABC");
   RootSigns unnamed = RootSigns::FromRootName("");
   EXPECT_FALSE(unnamed.empty());
-  EXPECT_EQ(unnamed.StartSign1, "< ");
-  EXPECT_EQ(unnamed.StartSign2, "<>");
+  EXPECT_EQ(unnamed.StartTagOpen, "<");
+  EXPECT_EQ(unnamed.StartSignLen(), 2u);
   EXPECT_EQ(unnamed.EndSign, "</>");
   EXPECT_TRUE(RootSigns().empty());
+  EXPECT_EQ(RootSigns().StartSignLen(), 0u);
+  // XML white space or ">" ends the name in a start tag; nothing else does.
+  std::string ending;
+  for (int c = 0; c < 256; ++c)
+    if (RootSigns::EndsStartSign(static_cast<char>(c))) ending += static_cast<char>(c);
+  EXPECT_EQ(ending, "\t\n\r >");
 }
 
 // Runs the walk over a parsed document with the input value IN in front, and prints each row as
