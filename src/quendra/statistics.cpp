@@ -2,6 +2,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/ascii_text.h"
 #include "quendra/quendra_module.h"
 #include "text/param_data_type.h"
 
@@ -30,13 +31,6 @@ class CounterRow {
   std::string text_;
 };
 
-std::string Upper(std::string_view name) {
-  std::string text(name);
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 void AddClientCounters(CounterRow& row, const TCustomParserClient& client) {
   const ClientCounters& c = client.Counters;
   row.Count("BYTES_RECEIVED", c.BytesReceived);
@@ -56,7 +50,7 @@ void AddClientCounters(CounterRow& row, const TCustomParserClient& client) {
   for (int type = 0; type < ClientCounters::kDataTypes; ++type) {
     if (c.ConversionFailures[type] == 0) continue;
     const std::string_view name = DataTypeName(static_cast<TParamDataType>(type));
-    row.Count("CONVERSION_FAILURES_" + Upper(name.empty() ? "none" : name), c.ConversionFailures[type]);
+    row.Count("CONVERSION_FAILURES_" + UpperAscii(name.empty() ? "none" : name), c.ConversionFailures[type]);
   }
   if (c.LastBlockTime != 0) {
     row.Add("LAST_BLOCK_TIME", OleVariant::from_date(c.LastBlockTime), std::to_string(c.LastBlockTime));
