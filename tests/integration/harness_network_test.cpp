@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,13 +85,18 @@ TEST(HarnessNetwork, StopRequestPrintsEveryRowThatArrived) {
     EXPECT_NE(host.err().find("\nblocks 1000 rows 1000 bytes " + std::to_string(sent.size()) + " "),
               std::string::npos)
         << host.err();
+    // The client stayed connected but sent nothing more: the drain ended by its quiet time, not its bound.
+    EXPECT_EQ(host.err().find("still sending"), std::string::npos) << host.err();
   }
 }
 
-// A client that never stops sending does not keep a stopping server from ending: what had arrived is
-// processed, and the rows are the first ones it sent, in order, none missing or doubled.
+// A client that never stops sending does not keep a stopping server from ending: it is read for ten drain
+// times, then what had arrived is processed and the operator is told; the rows are the first ones it sent,
+// in order, none missing or doubled.
 TEST(HarnessNetwork, StopEndsWhileAClientKeepsSending) {
-  HarnessProcess host(serving("jsonl"));
+  HarnessProcess::Options options = serving("jsonl");
+  options.args.insert(options.args.end(), {"--drain-seconds", "1"});
+  HarnessProcess host(options);
   const uint16_t port = host.port();
   ASSERT_NE(port, 0) << host.err();
   TcpClient client(port);
@@ -97,29 +105,139 @@ TEST(HarnessNetwork, StopEndsWhileAClientKeepsSending) {
   client.send(first);
   ASSERT_TRUE(client.delivered());
   std::atomic<bool> stop{false};
+  std::atomic<int> sent{100};
   std::thread sender([&] {
+    // Line noise between the blocks: a flood of bytes that gives rows at a pace the test can check.
+    const std::string noise(4000, ' ');
     try {
       for (int n = 100; !stop; n += 100) {
         std::string more;
-        for (int k = n; k < n + 100; ++k) more += block(1, k);
+        for (int k = n; k < n + 100; ++k) more += block(1, k) + noise;
         client.send(more);
+        sent = n + 100;
       }
     } catch (const std::exception&) {  // the server closed the connection
     }
   });
+  // Stopped while the client is sending: its first batch after the stop is read like the rest.
+  const bool sending = wait_until([&] { return sent > 100; }, std::chrono::seconds(60));
   host.signal(SIGTERM);
   const bool ended = host.exited_with(0, std::chrono::seconds(60));
   if (!ended) host.signal(SIGKILL);
   host.wait();
   stop = true;
   sender.join();
+  ASSERT_TRUE(sending);
   ASSERT_TRUE(ended) << host.err();
   const std::string out = host.out();
   const std::size_t rows = count(out, "\n");
-  EXPECT_GE(rows, 100u);
+  EXPECT_GE(rows, 200u);
   std::string expected;
   for (std::size_t n = 0; n < rows; ++n) expected += json_row(1, static_cast<int>(n)) + "\n";
-  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(out == expected) << "rows lost, doubled or out of order";
+  EXPECT_NE(host.err().find("quendra-host: 1 client still sending 10 s after the stop; what had arrived is "
+                            "read, the rest is not\n"),
+            std::string::npos)
+      << host.err();
+}
+
+// The state letter of a process in /proc: 'T' while a signal keeps it stopped.
+char process_state(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+// The `n` of each client's rows in the order printed, from JSON lines as json_row writes them.
+std::map<int, std::vector<int>> numbers_by_client(const std::string& out) {
+  std::map<int, std::vector<int>> numbers;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    int c = -1, n = -1;
+    if (std::sscanf(line.c_str(), "{\"c\": \"%d\", \"n\": \"%d\"}", &c, &n) == 2) numbers[c].push_back(n);
+  }
+  return numbers;
+}
+
+// Stopped while it lagged behind its clients: most of what they had sent still waited in their own send
+// queues, since the harness's receive queues were full. Reading only what had reached the harness's system
+// lost a quarter of a million blocks of eight streaming clients after a pause of two seconds. Now every
+// block each client sent, up to its orderly close, is printed once and in its order.
+TEST(HarnessNetwork, StopReadsWhatClientsSentWhileTheHarnessLagged) {
+  constexpr int kClients = 8;
+  constexpr int kBatch = 100;
+  // Long enough that no client, however slowly scheduled, looks quiet: each ends the drain by closing.
+  HarnessProcess host(
+      {{"--format", "jsonl", "--hide", kHidden, "--listen", "0", "--drain-seconds", "60"}, kSettings, "", 0});
+  const uint16_t port = host.port();
+  ASSERT_NE(port, 0) << host.err();
+  std::vector<std::unique_ptr<TcpClient>> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.push_back(std::make_unique<TcpClient>(port));
+    clients.back()->send(block(c, 0));
+  }
+  // Every client is accepted and served before the harness falls behind.
+  ASSERT_TRUE(wait_until([&] { return count(host.out(), "\n") == kClients; }, std::chrono::seconds(60)))
+      << host.err();
+
+  host.signal(SIGSTOP);
+  ASSERT_TRUE(wait_until([&] { return process_state(host.pid()) == 'T'; }, std::chrono::seconds(60)));
+  std::atomic<bool> finish{false};
+  std::vector<int> sent(kClients, 1);  // blocks sent whole, block 0 among them
+  std::vector<std::string> failures(kClients);
+  std::vector<std::thread> senders;
+  for (int c = 0; c < kClients; ++c) {
+    senders.emplace_back([&, c] {
+      try {
+        while (!finish) {
+          std::string batch;
+          for (int k = sent[c]; k < sent[c] + kBatch; ++k) batch += block(c, k);
+          clients[c]->send(batch);
+          sent[c] += kBatch;
+        }
+        clients[c]->close();
+      } catch (const std::exception& failure) {
+        failures[c] = failure.what();
+      }
+    });
+  }
+  // The harness has fallen behind every client: each has bytes waiting on its own side.
+  constexpr int kBehind = 64 * 1024;
+  const bool behind = wait_until(
+      [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [&](const auto& client) { return client->unacknowledged() >= kBehind; });
+      },
+      std::chrono::seconds(60));
+  // Stopped while paused, so the harness sees the stop as soon as it runs again, with the most waiting.
+  host.signal(SIGTERM);
+  finish = true;
+  host.signal(SIGCONT);
+  const bool ended = host.exited_with(0);
+  if (!ended) host.signal(SIGKILL);
+  host.wait();
+  for (std::thread& sender : senders) sender.join();
+  ASSERT_TRUE(behind);
+  ASSERT_TRUE(ended) << host.err();
+  for (int c = 0; c < kClients; ++c) EXPECT_EQ(failures[c], "") << "client " << c;
+
+  const auto numbers = numbers_by_client(host.out());
+  int total = 0;
+  for (int c = 0; c < kClients; ++c) {
+    SCOPED_TRACE("client " + std::to_string(c));
+    std::vector<int> expected(static_cast<std::size_t>(sent[c]));
+    for (int n = 0; n < sent[c]; ++n) expected[static_cast<std::size_t>(n)] = n;
+    const auto found = numbers.find(c);
+    ASSERT_NE(found, numbers.end());
+    EXPECT_EQ(found->second.size(), expected.size());
+    EXPECT_TRUE(found->second == expected) << "lost, doubled or out of order";
+    total += sent[c];
+  }
+  EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kClients));
+  EXPECT_NE(host.err().find("\nblocks " + std::to_string(total) + " rows " + std::to_string(total) + " "),
+            std::string::npos)
+      << host.err();
+  EXPECT_EQ(host.err().find("still sending"), std::string::npos) << host.err();
 }
 
 // Every connection that ended is closed and forgotten at once: a server that kept them (a thread each)

@@ -54,12 +54,20 @@ class TcpClient {
   // Waits until the server's system has acknowledged every byte sent: it is in the server's receive queue
   // (or already read), whether or not the server has accepted the connection yet.
   bool delivered(std::chrono::milliseconds limit = std::chrono::seconds(60)) const {
-    return wait_until(
-        [&] {
-          int unacknowledged = 0;
-          return ::ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
-        },
-        limit);
+    return wait_until([&] { return unacknowledged() == 0; }, limit);
+  }
+
+  // Bytes sent that the server's system has not acknowledged: they still wait in this side's send queue.
+  // -1 when the system does not say.
+  int unacknowledged() const {
+    int bytes = 0;
+    return ::ioctl(fd_, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+  }
+
+  // Ends the connection in order: what still waits in the send queue goes out first, then the end.
+  void close() {
+    ::close(fd_);
+    fd_ = -1;
   }
 
   // Ends the connection at once with a reset instead of the orderly close: nothing lingers on either side.

@@ -44,6 +44,7 @@ struct Options {
   std::vector<std::string> hidden;
   int listen_port = -1;    // -1: read files instead
   double max_seconds = 0;  // 0: no limit
+  int drain_seconds = 3;   // with --listen: how long a client may stay quiet while stopping
   std::vector<std::string> inputs;
   bool info = false;
   bool options = false;
@@ -71,6 +72,8 @@ void Usage() {
       "  --listen PORT          Serve a TCP data source on 127.0.0.1:PORT (0: any free port); every\n"
       "                         connection is a client of the data source\n"
       "  --max-seconds S        with --listen: stop after S seconds (default: until SIGTERM or Ctrl-C)\n"
+      "  --drain-seconds S      with --listen: on stopping, read each client until it closes or is quiet\n"
+      "                         for S seconds, 10 S in all at most (default 3; 0: only what has arrived)\n"
       "  --language CODE        interface language of the plug-in\n"
       "  --info                 print what the plug-in reports about itself\n"
       "  --options              open the plug-in's options dialog (Windows)\n"
@@ -161,6 +164,8 @@ bool Parse(const std::vector<std::string>& args, Options& o) {
         o.stats = true, o.stats_every = static_cast<double>(n);
       else if (arg == "--max-seconds" && ParseNumber(v, 1, 1 << 30, n))
         o.max_seconds = static_cast<double>(n);
+      else if (arg == "--drain-seconds" && ParseNumber(v, 0, 1 << 20, n))
+        o.drain_seconds = static_cast<int>(n);
       else if (arg == "--source-id" && ParseNumber(v, INT32_MIN, INT32_MAX, n))
         o.session.source_id = static_cast<int32_t>(n);
       else if (arg == "--client-id" && ParseNumber(v, INT32_MIN, INT32_MAX, n))
@@ -302,6 +307,7 @@ Totals Serve(quendra::host::HostSession& session, const Options& o, quendra::hos
   network.port = static_cast<uint16_t>(o.listen_port);
   network.chunk = o.chunk;
   network.workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+  network.drain = std::chrono::seconds(o.drain_seconds);
   quendra::host::NetworkSource source(network, handle, log);
   quendra::platform::catch_stop_requests();
   source.start();

@@ -1,6 +1,7 @@
 #include "network_source.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,8 @@ NetworkSource::NetworkSource(const Options& options, Handler handler, Logger log
 }
 
 NetworkSource::~NetworkSource() {
+  // Nobody waits for more here (the server is torn down after a failure): no drain.
+  hurry_ = true;
   request_stop();
   // The accepting thread ends at once and hands every connection to the workers, which read what has
   // arrived and close them.
@@ -102,25 +105,10 @@ void NetworkSource::accept_loop() {
     }
     ready.clear();
     poller_->wait(ready, timeout_ms);
+    // Reported connections are handed on even when stopping: a report comes once, and the drain waits for it.
+    if (queue_ready(ready)) work_cv_.notify_all();
     if (stopping_) break;
-    bool listener_ready = false;
-    bool queued = false;
-    {
-      std::lock_guard lock(mutex_);
-      for (platform::TcpPoller::Key key : ready) {
-        if (key == kListenerKey) {
-          listener_ready = true;
-          continue;
-        }
-        auto found = connections_.find(key);
-        if (found == connections_.end() || found->second->busy) continue;
-        found->second->busy = true;
-        ready_.push_back(found->second.get());
-        queued = true;
-      }
-    }
-    if (queued) work_cv_.notify_all();
-    if (listener_ready) accept_waiting();
+    if (std::find(ready.begin(), ready.end(), kListenerKey) != ready.end()) accept_waiting();
   }
   // Stop accepting. Connections the system has already completed are taken first: their clients have sent
   // what the system acknowledged, so it is read like the rest; later ones are refused.
@@ -132,18 +120,89 @@ void NetworkSource::accept_loop() {
         result.status == platform::AcceptStatus::Accepted || result.status == platform::AcceptStatus::Failed;
   }
   listener_.reset();
-  // Every connection not in a worker's hands now is read to the end of what has arrived, then closed.
+  drain();
+}
+
+void NetworkSource::drain() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto bound = start + options_.drain * kDrainBound;
   {
     std::lock_guard lock(mutex_);
     draining_ = true;
-    for (auto& [key, connection] : connections_) {
-      if (connection->busy) continue;
-      connection->busy = true;
-      ready_.push_back(connection.get());
+    drain_start_ = start;
+    next_check_ = start + options_.drain;
+  }
+  idle_cv_.notify_all();
+  std::vector<platform::TcpPoller::Key> ready;
+  for (;;) {
+    const auto now = Clock::now();
+    if (hurry_ || now >= bound) break;
+    bool queued = false;
+    Clock::time_point wake_at;
+    {
+      std::lock_guard lock(mutex_);
+      if (connections_.empty()) return;
+      // A connection whose quiet time has passed gets one more read by a worker, which closes it if nothing
+      // came: bytes that arrived while this thread was not looking (the process was paused) are not lost.
+      if (now >= next_check_) {
+        next_check_ = bound;
+        for (auto& [key, connection] : connections_) {
+          if (connection->busy) continue;
+          const auto quiet_end = std::max(connection->heard, start) + options_.drain;
+          if (now < quiet_end) {
+            next_check_ = std::min(next_check_, quiet_end);
+            continue;
+          }
+          connection->busy = true;
+          ready_.push_back(connection.get());
+          queued = true;
+        }
+      }
+      wake_at = std::min(next_check_, bound);
     }
+    if (queued) work_cv_.notify_all();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+    ready.clear();
+    poller_->wait(ready, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX)));
+    if (queue_ready(ready)) work_cv_.notify_all();
+  }
+  // The drain's bound has passed: every connection is read as far as what has arrived, then closed.
+  std::size_t still_open = 0;
+  {
+    std::lock_guard lock(mutex_);
+    last_reads_ = true;
+    still_open = connections_.size();
+    queue_all_locked();
   }
   work_cv_.notify_all();
-  idle_cv_.notify_all();
+  // What such a client sends later is lost: the operator hears of it.
+  if (still_open > 0 && !hurry_ && options_.drain.count() > 0)
+    logger_("quendra-host: " + std::to_string(still_open) + (still_open == 1 ? " client" : " clients") +
+            " still sending " +
+            std::to_string(std::chrono::ceil<std::chrono::seconds>(bound - start).count()) +
+            " s after the stop; what had arrived is read, the rest is not");
+}
+
+bool NetworkSource::queue_ready(const std::vector<platform::TcpPoller::Key>& ready) {
+  bool queued = false;
+  std::lock_guard lock(mutex_);
+  for (platform::TcpPoller::Key key : ready) {
+    auto found = connections_.find(key);
+    if (found == connections_.end() || found->second->busy) continue;
+    found->second->busy = true;
+    ready_.push_back(found->second.get());
+    queued = true;
+  }
+  return queued;
+}
+
+void NetworkSource::queue_all_locked() {
+  for (auto& [key, connection] : connections_) {
+    if (connection->busy) continue;
+    connection->busy = true;
+    ready_.push_back(connection.get());
+  }
 }
 
 void NetworkSource::accept_waiting() {
@@ -181,6 +240,7 @@ void NetworkSource::take(std::unique_ptr<platform::TcpConnection> socket) {
     made->socket = std::move(socket);
     made->client = next_client_;
     made->chunk = options_.chunk;
+    made->heard = std::chrono::steady_clock::now();
     made->key = key = next_key_++;
     std::lock_guard lock(mutex_);
     connection = connections_.emplace(key, std::move(made)).first->second.get();
@@ -222,10 +282,10 @@ void NetworkSource::work() {
 void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
   auto turn_end = std::chrono::steady_clock::now() + kTurn;
   int chunks = 0;
-  // Once stopping, only what had arrived is read: a client that never stops sending cannot keep the server
-  // from ending.
+  // Past the drain's bound, only what has arrived is read: a client that never stops sending cannot keep the
+  // server from ending.
   std::optional<std::size_t> left;
-  if (stopping_) left = connection.socket->available();
+  if (last_reads_) left = connection.socket->available();
   for (;;) {
     std::size_t size = connection.chunk;
     if (left) {
@@ -236,6 +296,7 @@ void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
     if (got < 0) return close(connection);
     if (got > 0) {
       const auto started = std::chrono::steady_clock::now();
+      connection.heard = started;
       try {
         handler_(connection.client, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
       } catch (const std::exception& failure) {
@@ -252,7 +313,7 @@ void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
     }
     // Nothing more has arrived, or the connection's turn is over.
     std::lock_guard lock(mutex_);
-    if (draining_) {
+    if (last_reads_) {
       if (!left) left = connection.socket->available();
       if (got > 0) {
         chunks = 0;
@@ -260,6 +321,15 @@ void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
         continue;
       }
       return close_locked(connection);
+    }
+    if (draining_ && got == 0) {
+      // Quiet since it last sent (or since the stop): its client has said what it had to say.
+      const auto quiet_end = std::max(connection.heard, drain_start_) + options_.drain;
+      if (std::chrono::steady_clock::now() >= quiet_end) return close_locked(connection);
+      if (quiet_end < next_check_) {
+        next_check_ = quiet_end;
+        poller_->wake();
+      }
     }
     // Armed under the lock: once `busy` is clear, a stopping server may hand it to another worker to close.
     connection.busy = false;
@@ -280,7 +350,10 @@ void NetworkSource::close_locked(Connection& connection) {
     descriptor_freed_ = true;
     poller_->wake();
   }
-  if (draining_ && connections_.empty()) idle_cv_.notify_all();
+  if (draining_ && connections_.empty()) {
+    idle_cv_.notify_all();
+    poller_->wake();  // the draining thread is done
+  }
 }
 
 }  // namespace quendra::host
