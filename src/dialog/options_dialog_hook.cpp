@@ -64,9 +64,10 @@ OptionsDialogHost HostOf(TaPlugin& module) {
   }
   if (translate) host.Translate = [&module, translate](TComponent& form) { translate(module, form); };
   host.LastBlock = module.LastReceivedBlock();
-  // The message texts change only by a command, and the dialog runs inside one.
+  // A language change may come while the dialog is open: each run keeps the tables it took.
   host.RunSample = [&module](TDataSourceCfg& settings, std::string_view sample) {
-    return RunSample(settings, sample, module.Texts, module.OperatorTexts);
+    const std::shared_ptr<const MessageTables> messages = module.Messages();
+    return RunSample(settings, sample, messages->Texts, messages->OperatorTexts);
   };
   return host;
 }

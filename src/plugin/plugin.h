@@ -5,7 +5,8 @@
 // Threads: commands run one at a time under the command lock; data calls may run on any thread at the same
 // time; ShowOptionsDialog runs outside both. The run-time state is kept in small groups, each private and
 // each saying which lock guards it. The published properties and events are set by the concrete module's
-// constructor before the instance is shared, and only read afterwards.
+// constructor before the instance is shared, and only read afterwards; the translatable log texts, which a
+// language change rewrites, are the exception and live in a snapshot replaced as a whole (MessageTexts).
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "common/custom_commands.h"
 #include "common/ole_variant.h"
 #include "common/params_list.h"
+#include "common/shared_snapshot.h"
 #include "common/thread_containers.h"
 #include "platform/module.h"
 #include "platform/registry.h"
@@ -62,6 +64,14 @@ class PluginTranslator {
 using TranslatorFactory = std::unique_ptr<PluginTranslator> (*)(const std::string& language_file);
 void RegisterTranslatorFactory(TranslatorFactory factory);
 
+// The module's translatable log texts (its published properties MsgNoData, MsgWriteComplete and
+// MsgWriteCompleteError), in the module's language.
+struct ModuleMessageTexts {
+  std::string MsgNoData = "No data for processing";
+  std::string MsgWriteComplete = "Data have been processed successfully";
+  std::string MsgWriteCompleteError = "Data have been processed with errors";
+};
+
 class TzelPlugin {
  public:
   using CommandEvent = std::function<void(TzelPlugin& sender, PPluginCallRec rec, int32_t& result)>;
@@ -78,9 +88,6 @@ class TzelPlugin {
   void AfterConstruction();
 
   // Published properties (the concrete module sets them in its constructor).
-  std::string MsgNoData = "No data for processing";
-  std::string MsgWriteComplete = "Data have been processed successfully";
-  std::string MsgWriteCompleteError = "Data have been processed with errors";
   float MinVersion = 4.0f;
   std::string Description;
   std::string LogTitle;
@@ -125,6 +132,13 @@ class TzelPlugin {
   LogChannel& Log() { return log_; }
   void AddLog(int msg_type, std::string_view text) noexcept { log_.Add(msg_type, text); }
   void AddLogBuffered(int msg_type, std::string_view text) noexcept { log_.AddBuffered(msg_type, text); }
+
+  // The translatable log texts as they are now. Data calls read them on any thread while a language change
+  // translates them: a change builds a whole new set and swaps it in, so a reader keeps the set it took.
+  std::shared_ptr<const ModuleMessageTexts> MessageTexts() const { return message_texts_.Get(); }
+  void SetMessageTexts(ModuleMessageTexts texts) {
+    message_texts_.Set(std::make_shared<const ModuleMessageTexts>(std::move(texts)));
+  }
 
   // Roles switched on by SET-STATE; atomics, written by commands, read on any thread.
   bool IsModuleActive(TModuleType type) const { return module_state_[static_cast<int>(type)].load(); }
@@ -201,6 +215,7 @@ class TzelPlugin {
   SharedHostLocation location_;
   HostEntryPoints host_;
   LogChannel log_{LogTitle};
+  SharedSnapshot<ModuleMessageTexts> message_texts_{std::make_shared<const ModuleMessageTexts>()};
   std::atomic<bool> module_state_[kModuleTypeCount] = {};
   ThreadRows output_rows_;
   std::unique_ptr<TzelRowsParamsList, ListDeleter<TzelRowsParamsList>> event_rows_;

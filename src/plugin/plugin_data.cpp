@@ -7,7 +7,13 @@ namespace quendra {
 
 namespace {
 
-void LogIfText(TzelPlugin& plugin, int type, const std::string& text) {
+// The texts are read when the line is logged, in the language of that moment.
+using MessageText = std::string ModuleMessageTexts::*;
+
+void LogIfText(TzelPlugin& plugin, int type, MessageText which) {
+  if (!plugin.Log().Window()) return;  // nobody to tell
+  const std::shared_ptr<const ModuleMessageTexts> texts = plugin.MessageTexts();
+  const std::string& text = (*texts).*which;
   if (!text.empty()) plugin.AddLog(type, text);
 }
 
@@ -29,7 +35,7 @@ int32_t TzelPlugin::ProcessDataCall(PPluginCallRec rec) {
       bool run = true;
       if (types.contains(TModuleType::mttDataExport)) {
         if (!rec->Data) {
-          LogIfText(*this, 1, MsgNoData);
+          LogIfText(*this, 1, &ModuleMessageTexts::MsgNoData);
           run = false;
         } else if (list && TzelParamsList::is_valid(list)) {
           TzelParamsList* rows = TzelParamsList::from(list);
@@ -46,11 +52,13 @@ int32_t TzelPlugin::ProcessDataCall(PPluginCallRec rec) {
         // A positive result announces an output block; the host's own input is not one.
         if (result > 0 && (!rec->Data || rec->Data == input)) result = 0;
         if (types.contains(TModuleType::mttDataExport) || types.contains(TModuleType::mttEventsHandling))
-          LogIfText(*this, result < 0 ? 1 : 2, result < 0 ? MsgWriteCompleteError : MsgWriteComplete);
+          LogIfText(*this, result < 0 ? 1 : 2,
+                    result < 0 ? &ModuleMessageTexts::MsgWriteCompleteError
+                               : &ModuleMessageTexts::MsgWriteComplete);
       }
     } catch (...) {
       result = QUENDRA_FAILED;
-      LogIfText(*this, 1, MsgWriteCompleteError);
+      LogIfText(*this, 1, &ModuleMessageTexts::MsgWriteCompleteError);
     }
   }
   // The host never gets its own input back as output.
@@ -74,7 +82,7 @@ int32_t TzelPlugin::GetDataCall(PPluginCallRec rec) {
     if (result > 0 && !rec->Data) result = 0;
   } catch (...) {
     result = QUENDRA_FAILED;
-    LogIfText(*this, 1, MsgWriteCompleteError);
+    LogIfText(*this, 1, &ModuleMessageTexts::MsgWriteCompleteError);
   }
   return result;
 }

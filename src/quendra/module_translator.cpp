@@ -7,10 +7,11 @@ namespace quendra {
 
 namespace {
 
-// The module's translatable texts, seen as one component so the walk treats them like any other.
+// The module's translatable texts (a copy being translated), seen as one component so the walk treats them
+// like any other.
 class ModuleTexts : public TComponent {
  public:
-  explicit ModuleTexts(TzelPlugin& module) : module_(module) {}
+  explicit ModuleTexts(ModuleMessageTexts& texts) : texts_(texts) {}
 
   static const TClassInfo& StaticClass() {
     using binding::Accessor;
@@ -19,21 +20,21 @@ class ModuleTexts : public TComponent {
         &TComponent::StaticClass(),
         {
             Accessor<ModuleTexts>(
-                "MsgNoData", [](const ModuleTexts& t) { return t.module_.MsgNoData; },
-                [](ModuleTexts& t, const std::string& v) { t.module_.MsgNoData = v; }),
+                "MsgNoData", [](const ModuleTexts& t) { return t.texts_.MsgNoData; },
+                [](ModuleTexts& t, const std::string& v) { t.texts_.MsgNoData = v; }),
             Accessor<ModuleTexts>(
-                "MsgWriteComplete", [](const ModuleTexts& t) { return t.module_.MsgWriteComplete; },
-                [](ModuleTexts& t, const std::string& v) { t.module_.MsgWriteComplete = v; }),
+                "MsgWriteComplete", [](const ModuleTexts& t) { return t.texts_.MsgWriteComplete; },
+                [](ModuleTexts& t, const std::string& v) { t.texts_.MsgWriteComplete = v; }),
             Accessor<ModuleTexts>(
-                "MsgWriteCompleteError", [](const ModuleTexts& t) { return t.module_.MsgWriteCompleteError; },
-                [](ModuleTexts& t, const std::string& v) { t.module_.MsgWriteCompleteError = v; }),
+                "MsgWriteCompleteError", [](const ModuleTexts& t) { return t.texts_.MsgWriteCompleteError; },
+                [](ModuleTexts& t, const std::string& v) { t.texts_.MsgWriteCompleteError = v; }),
         }};
     return info;
   }
   const TClassInfo& ClassInfo() const override { return StaticClass(); }
 
  private:
-  TzelPlugin& module_;
+  ModuleMessageTexts& texts_;
 };
 
 }  // namespace
@@ -60,25 +61,35 @@ bool ModuleTranslator::HasLanguageFile() const {
 
 void ModuleTranslator::TranslateModule(TzelPlugin& module, const std::string& language,
                                        const std::string& base) {
-  const std::array<std::string*, 3> fields = {&module.MsgNoData, &module.MsgWriteComplete,
-                                              &module.MsgWriteCompleteError};
+  // Data calls log with these texts on any thread: the pass works on a copy, which replaces the module's
+  // texts as a whole at the end, translated or (after a failure) as far as it came.
+  ModuleMessageTexts copy = *module.MessageTexts();
+  const std::array<std::string*, 3> fields = {&copy.MsgNoData, &copy.MsgWriteComplete,
+                                              &copy.MsgWriteCompleteError};
   // Back to the originals, unless someone has set a text of their own since the last pass.
   for (std::size_t i = 0; i < fields.size(); ++i) {
     Remembered& r = module_texts_[i];
     if (r.known && *fields[i] == r.written) *fields[i] = r.original;
     r.original = *fields[i];
   }
-  struct Remember {
+  struct Publish {
+    TzelPlugin& module;
+    ModuleMessageTexts& copy;
     const std::array<std::string*, 3>& fields;
     std::array<Remembered, 3>& texts;
-    ~Remember() {
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        texts[i].known = true;
-        texts[i].written = *fields[i];
+    ~Publish() {
+      try {
+        module.SetMessageTexts(copy);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+          texts[i].known = true;
+          texts[i].written = *fields[i];
+        }
+      } catch (...) {
+        // Out of memory: the module keeps the texts it had.
       }
     }
-  } remember{fields, module_texts_};
-  ModuleTexts texts(module);
+  } publish{module, copy, fields, module_texts_};
+  ModuleTexts texts(copy);
   translator_.TranslateComponent(language, texts, base);
 }
 

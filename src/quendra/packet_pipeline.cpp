@@ -47,6 +47,14 @@ std::string& TaPlugin::ResultTextOfThisThread() {
 }
 
 int32_t TaPlugin::zelPluginProcessData(PPluginCallRec rec) {
+  // The packet's log lines wait here until the packet has released every lock it took (the parser lock, its
+  // data source's client list, the client's stream): a log window that is slow to answer holds up this call
+  // alone, never the other clients of the data source or a command.
+  DeferredLog log(Log());
+  return ProcessDataLocked(rec, log);
+}
+
+int32_t TaPlugin::ProcessDataLocked(PPluginCallRec rec, DeferredLog& log) {
   std::shared_lock lock(parser_lock_);
   if (!cfg_) return QUENDRA_INVALID;
   if (ParserUnloaded) return 0;
@@ -58,21 +66,26 @@ int32_t TaPlugin::zelPluginProcessData(PPluginCallRec rec) {
   if (!container) return 0;  // a data source the host did not list: ignored
   packets_.fetch_add(1, std::memory_order_relaxed);
   try {
-    return ProcessPacket(rec, *container);
+    return ProcessPacket(rec, *container, log);
   } catch (const std::exception& failure) {
     failed_packets_.fetch_add(1, std::memory_order_relaxed);
     // The packet ends with what it had; the host gets no rows and no text from it, and learns that it failed
     // (out of memory, say) instead of taking the empty answer for "no complete block yet".
-    AddLog(0, FormatText(kPacketFailed, {failure.what()}));
+    log.Add(0, FormatText(kPacketFailed, {failure.what()}));
     return QUENDRA_FAILED;
   }
 }
 
-int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
+int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container, DeferredLog& log) {
   container.SetCheckClientsEnabled(false);
   const std::string_view chunk = rec->Data && rec->DataSize > 0
                                      ? std::string_view(static_cast<const char*>(rec->Data), rec->DataSize)
                                      : std::string_view();
+  // The packet logs in the language it started in, whatever a language change does meanwhile.
+  const std::shared_ptr<const MessageTables> messages = Messages();
+  const std::function<void(int, const std::string&)> log_line = [&log](int type, const std::string& line) {
+    log.Add(type, line);
+  };
   int32_t result = 0;
   {
     // Packets of one data source take turns here for the whole packet.
@@ -85,13 +98,9 @@ int32_t TaPlugin::ProcessPacket(PPluginCallRec rec, TSerialPortDM& container) {
       TFIFOStream& stream;
       ~Unlock() { stream.Unlock(); }
     } unlock{client.Stream};
-    const std::function<void(int, const std::string&)> log = [this](int type, const std::string& line) {
-      AddLog(type, line);
-    };
-    const ParserState state{*cfg_,       ConversionSettings(),  signs_, signs_serial_,
-                            node_rules_, packet_filters_.get(), Texts,  log};
+    const ParserState state{*cfg_,       ConversionSettings(),  signs_,          signs_serial_,
+                            node_rules_, packet_filters_.get(), messages->Texts, log_line};
     RunPacket(state, container, client, chunk);
-
     // The thread's buffer takes the text by exchange; the client's buffer is emptied at its next packet.
     std::string& text = ResultTextOfThisThread();
     text.swap(client.ResultText);

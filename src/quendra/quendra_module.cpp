@@ -67,24 +67,20 @@ TaPlugin::TaPlugin(PPluginCallRec rec) : TzelPlugin(rec) {
 }
 
 void TaPlugin::TranslateMessageTexts() {
+  std::lock_guard serial(translate_messages_mutex_);
   const std::string language = LanguageOrNone();
   if (!Translator()) return;
-  // Packets log with these texts: they change only while no packet runs.
-  std::unique_lock lock(parser_lock_);
-  const TTextResources english;
-  for (std::string_view name : english.PropertyNames()) Texts.SetProperty(name, *english.Property(name));
-  const TOperatorTexts english_operator;
-  for (std::string_view name : english_operator.PropertyNames())
-    OperatorTexts.SetProperty(name, *english_operator.Property(name));
+  auto tables = std::make_shared<MessageTables>();  // in English
   const platform::AnsiCodePage& cp = platform::AnsiCodePage::System();
   Translator()->TranslateTexts(language, "EN",
-                               [this, &cp](const PluginTranslator::TextTranslation& translate) {
+                               [&tables, &cp](const PluginTranslator::TextTranslation& translate) {
                                  const auto through = [&](std::u16string_view text) {
                                    return cp.ToUtf16(translate(cp.FromUtf16(text)));
                                  };
-                                 Texts.TranslateTexts(through);
-                                 OperatorTexts.TranslateTexts(through);
+                                 tables->Texts.TranslateTexts(through);
+                                 tables->OperatorTexts.TranslateTexts(through);
                                });
+  messages_.Set(std::move(tables));
 }
 
 TaPlugin::~TaPlugin() {
@@ -118,9 +114,8 @@ std::unique_ptr<TDataSourceCfg> TaPlugin::NewConfiguration() {
   };
   hooks.SaveSettings = [this](TPersistent& object) {
     SettingsLocation location = Location();
-    // Saves run under the parser lock, which keeps the message texts still.
     location.OnSaveFailed = [this](const std::string& failure) {
-      AddLog(0, FormatText(Texts.ErrConfigChange, {failure}));
+      AddLog(0, FormatText(Messages()->Texts.ErrConfigChange, {failure}));
     };
     return SaveSettings(location, settings_map(), object);
   };
@@ -138,7 +133,7 @@ std::unique_ptr<TDataSourceCfg> TaPlugin::NewConfiguration() {
     if (packet_filters_) packet_filters_->Load(target->Filters_Hint);
   };
   hooks.LogConfigError = [this](const std::string& error) {
-    AddLog(0, FormatText(Texts.ErrConfigChange, {error}));
+    AddLog(0, FormatText(Messages()->Texts.ErrConfigChange, {error}));
   };
   cfg->SetHooks(std::move(hooks));
   return cfg;
@@ -173,7 +168,7 @@ std::string TaPlugin::LastReceivedBlock() {
 }
 
 SettingsCheck TaPlugin::CheckSettingsLocked() const {
-  return CheckSettings(*cfg_, IsModuleActive(TModuleType::mttDataParser), OperatorTexts);
+  return CheckSettings(*cfg_, IsModuleActive(TModuleType::mttDataParser), Messages()->OperatorTexts);
 }
 
 std::optional<SettingsCheck> TaPlugin::CheckLoadedSettings() {

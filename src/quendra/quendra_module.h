@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "common/per_thread.h"
+#include "common/shared_snapshot.h"
+#include "plugin/deferred_log.h"
 #include "plugin/plugin.h"
 #include "quendra/data_source_container.h"
 #include "quendra/node_rules.h"
@@ -35,13 +38,22 @@ namespace quendra {
 // Display names of the 256 character codes, for the options dialog's character choosers.
 std::vector<std::string> BuildCharacterList();
 
+// The module's message tables in one language: the log messages and the texts operators read about the
+// settings. Built whole, then shared and never changed.
+struct MessageTables {
+  TTextResources Texts;
+  TOperatorTexts OperatorTexts;
+};
+
 class TaPlugin : public TzelPlugin {
  public:
   explicit TaPlugin(PPluginCallRec rec);
   ~TaPlugin() override;
 
-  TTextResources Texts;
-  TOperatorTexts OperatorTexts;
+  // The message tables in the module's language. A language change builds new ones and swaps them in as a
+  // whole, so packets, commands and the options dialog each keep the tables they took, on any thread,
+  // without a lock.
+  std::shared_ptr<const MessageTables> Messages() const { return messages_.Get(); }
   std::vector<std::string> CharacterList;
   // Set from creation until the parser is loaded, and again from the start of an unload.
   std::atomic<bool> ParserUnloaded{true};
@@ -86,14 +98,19 @@ class TaPlugin : public TzelPlugin {
   // lock is released, since a log window may take its time.
   SettingsCheck CheckSettingsLocked() const;
   void LogSettingsCheck(const std::optional<SettingsCheck>& check);
-  // Translates the message table into Language, starting from its English texts.
+  // Makes new message tables in Language, translated from their English texts, and swaps them in.
   void TranslateMessageTexts();
   // The descriptions of the parser items, which the host shows, into Language.
   void TranslateParserItems();
 
-  // The pipeline.
-  int32_t ProcessPacket(PPluginCallRec rec, TSerialPortDM& container);
+  // The pipeline. Its log lines go to `log`, which sends them once the packet holds no lock any more.
+  int32_t ProcessDataLocked(PPluginCallRec rec, DeferredLog& log);
+  int32_t ProcessPacket(PPluginCallRec rec, TSerialPortDM& container, DeferredLog& log);
   std::string& ResultTextOfThisThread();
+
+  SharedSnapshot<MessageTables> messages_{std::make_shared<const MessageTables>()};
+  // Language changes build their tables one at a time, so the last one to finish is in the latest language.
+  std::mutex translate_messages_mutex_;
 
   std::shared_mutex parser_lock_;
   std::unique_ptr<TDataSourceCfg> cfg_;

@@ -51,13 +51,15 @@ TEST(ModuleTranslatorTest, ModuleTextsFollowEveryLanguageChange) {
   };
   for (const Step& step : steps) {
     translator.TranslateModule(module, step.language, "EN");
-    EXPECT_EQ(module.MsgNoData, step.no_data) << step.language;
-    EXPECT_EQ(module.MsgWriteComplete, "Data have been processed successfully") << step.language;
+    EXPECT_EQ(module.MessageTexts()->MsgNoData, step.no_data) << step.language;
+    EXPECT_EQ(module.MessageTexts()->MsgWriteComplete, "Data have been processed successfully") << step.language;
   }
   // A text the module set itself since the last pass is its new original.
-  module.MsgNoData = "Add item";
+  ModuleMessageTexts own = *module.MessageTexts();
+  own.MsgNoData = "Add item";
+  module.SetMessageTexts(own);
   translator.TranslateModule(module, "FR", "EN");
-  EXPECT_EQ(module.MsgNoData, "Ajouter un \xE9l\xE9ment");
+  EXPECT_EQ(module.MessageTexts()->MsgNoData, "Ajouter un \xE9l\xE9ment");
 }
 
 TEST(ModuleTranslatorTest, TextPassesAndTheDialog) {
@@ -114,8 +116,8 @@ class LanguageFileBesideLibrary : public ::testing::Test {
 TEST_F(LanguageFileBesideLibrary, TheModuleAndItsMessageTableSpeakTheFileLanguage) {
   std::unique_ptr<TaPlugin> module = MakeModule();
   EXPECT_EQ(module->Language(), "DE");
-  EXPECT_EQ(module->MsgNoData, kNoDataDe);
-  EXPECT_EQ(module->Texts.ErrParseData, "Daten nicht lesbar");
+  EXPECT_EQ(module->MessageTexts()->MsgNoData, kNoDataDe);
+  EXPECT_EQ(module->Messages()->Texts.ErrParseData, "Daten nicht lesbar");
 
   // The parser items the host shows: translated, except where a translation would split the items text.
   int32_t result = 0;
@@ -129,14 +131,14 @@ TEST_F(LanguageFileBesideLibrary, TheModuleAndItsMessageTableSpeakTheFileLanguag
   EXPECT_EQ(items[6].Description, "Client ID");
 
   module->ChangeLanguage("FR");
-  EXPECT_EQ(module->MsgNoData, kNoDataFr);
-  EXPECT_EQ(module->Texts.ErrParseData,
+  EXPECT_EQ(module->MessageTexts()->MsgNoData, kNoDataFr);
+  EXPECT_EQ(module->Messages()->Texts.ErrParseData,
             "Donn\xE9"
             "es illisibles");
   module->ChangeLanguage("EN");
-  EXPECT_EQ(module->MsgNoData, "No data for processing");
-  EXPECT_EQ(module->Texts.ErrParseData, "Unable to parse data");
-  EXPECT_EQ(module->Texts.ErrConfigChange, "Error occurred while changing the configuration (%s)");
+  EXPECT_EQ(module->MessageTexts()->MsgNoData, "No data for processing");
+  EXPECT_EQ(module->Messages()->Texts.ErrParseData, "Unable to parse data");
+  EXPECT_EQ(module->Messages()->Texts.ErrConfigChange, "Error occurred while changing the configuration (%s)");
 }
 
 TEST_F(LanguageFileBesideLibrary, TheOptionsDialogSpeaksTheModuleLanguage) {
