@@ -34,6 +34,8 @@ class Gate {
     held_ = true;
     changed_.notify_all();
     released_in_time_ = changed_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
+    ended_ = true;
+    changed_.notify_all();
   }
   void WaitUntilHeld() {
     std::unique_lock lock(mutex_);
@@ -44,15 +46,17 @@ class Gate {
     released_ = true;
     changed_.notify_all();
   }
+  // Once the window answers again: whether it was let go before the bound.
   bool ReleasedInTime() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ended_; });
     return released_in_time_;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool held_ = false, released_ = false, released_in_time_ = false;
+  bool held_ = false, released_ = false, released_in_time_ = false, ended_ = false;
 };
 
 TEST_F(ModuleHost, ALogWindowThatDoesNotAnswerHoldsUpOnlyThePacketThatLogged) {
