@@ -3,39 +3,47 @@
 #include <algorithm>
 #include <vector>
 
-namespace quendra::per_thread_detail {
+#include "platform/thread_end.h"
 
-#ifndef _WIN32
+namespace quendra::per_thread_detail {
 namespace {
 
-// The owners that hold a value for this thread; told at the thread's end. Weak, since an owner may be gone
-// first (an instance released while the thread lives on).
-struct ThreadExitHook {
-  std::vector<std::weak_ptr<Values>> owners;
-  ~ThreadExitHook() {
-    const std::thread::id self = std::this_thread::get_id();
-    for (const auto& owner : owners)
-      if (auto values = owner.lock()) values->ForgetThread(self);
+// The owners that hold a value for one thread; told when the thread ends. Weak, since an owner may be gone
+// first (an instance released while the thread lives on). The thread is noted when the hook is made: on
+// Windows the hook of a thread still alive at unload is destroyed on the unloading thread.
+class ThreadOwners final : public platform::ThreadEndHook {
+ public:
+  ~ThreadOwners() override {
+    for (const auto& owner : owners_)
+      if (auto values = owner.lock()) values->ForgetThread(thread_);
   }
-};
 
-thread_local ThreadExitHook t_hook;
+  void Add(const std::shared_ptr<Values>& values) {
+    // Owners that are gone are dropped here, so a long-lived thread serving many instances keeps a short
+    // list.
+    std::erase_if(owners_, [](const std::weak_ptr<Values>& owner) { return owner.expired(); });
+    const bool known = std::any_of(owners_.begin(), owners_.end(), [&](const std::weak_ptr<Values>& owner) {
+      return owner.lock() == values;
+    });
+    if (!known) owners_.push_back(values);
+  }
+
+ private:
+  const std::thread::id thread_ = std::this_thread::get_id();
+  std::vector<std::weak_ptr<Values>> owners_;
+};
 
 }  // namespace
 
 void ForgetAtThreadExit(const std::shared_ptr<Values>& values) {
-  auto& owners = t_hook.owners;
-  // Owners that are gone are dropped here, so a long-lived thread serving many instances keeps a short list.
-  std::erase_if(owners, [](const std::weak_ptr<Values>& owner) { return owner.expired(); });
-  const bool known = std::any_of(owners.begin(), owners.end(),
-                                 [&](const std::weak_ptr<Values>& owner) { return owner.lock() == values; });
-  if (!known) owners.push_back(values);
+  auto* owners = static_cast<ThreadOwners*>(platform::ThisThreadEndHook());
+  if (!owners) {
+    auto made = std::make_unique<ThreadOwners>();
+    owners = made.get();
+    // Without a hook (the library is being unloaded) the value waits for its owner's clear().
+    if (!platform::SetThisThreadEndHook(std::move(made))) return;
+  }
+  owners->Add(values);
 }
-#else
-// The mingw runtime runs a DLL's thread_local destructors at thread detach, where they met the heap of
-// instances already released (crashes under wine in Misuse tests); on Windows a thread's values wait for the
-// owner's next clear() (UNLOAD) instead, until a DLL_THREAD_DETACH hook takes this over.
-void ForgetAtThreadExit(const std::shared_ptr<Values>&) {}
-#endif
 
 }  // namespace quendra::per_thread_detail

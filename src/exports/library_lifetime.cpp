@@ -1,8 +1,9 @@
 // Start-up and shutdown of the library: the instance registry and the module class exist from load to unload.
 #include "common/item_names.h"
 #include "dialog/options_dialog_hook.h"
-#include "quendra/module_translator.h"
+#include "platform/thread_end.h"
 #include "plugin/plugin_registry.h"
+#include "quendra/module_translator.h"
 #include "quendra/quendra_module.h"
 
 namespace {
@@ -17,7 +18,12 @@ struct LibraryLifetime {
     quendra::RegisterDialogTranslator(
         [](quendra::TaPlugin& m, quendra::TComponent& f) { quendra::TranslateComponentTexts(m, f); });
   }
-  ~LibraryLifetime() { quendra::ShutdownPluginRegistry(); }
+  ~LibraryLifetime() {
+    quendra::ShutdownPluginRegistry();
+    // The instances, and with them every owner of per-thread rows, are gone: what is left of the threads
+    // still alive goes now, before the library's code does.
+    quendra::platform::EndThreadEndHooks();
+  }
 };
 
 // Static initialisation runs when the library is loaded (DllMain's process attach on Windows) and the

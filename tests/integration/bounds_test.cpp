@@ -14,6 +14,21 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #define QUENDRA_HEAP_IN_USE() mallinfo2().uordblks
+#elif defined(_WIN32)
+#include <windows.h>
+// windows.h first: psapi.h needs its types.
+#include <psapi.h>
+namespace {
+// The process's private bytes (its commit charge), the figure a host's operator watches. PagefileUsage holds
+// it on Windows as PrivateUsage does; wine fills only the former.
+std::size_t PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PagefileUsage;
+}
+}  // namespace
+#define QUENDRA_HEAP_IN_USE() PrivateBytes()
 #endif
 
 #include "test_instance.h"
@@ -53,6 +68,7 @@ TEST(Bounds, RowsOfAThreadThatEndedAreFreed) {
   const std::string block = deep_block(400, 2000);  // about 820,000 values, below the bound
   instance.process("<Data><t>0</t></Data>");        // the instance's lasting state exists before the measure
   const std::size_t before = QUENDRA_HEAP_IN_USE();
+  ASSERT_GT(before, 0u) << "the measure is unavailable";
   std::size_t rows = 0;
   std::thread([&] { rows = instance.process(block).rows.size(); }).join();
   const std::size_t after = QUENDRA_HEAP_IN_USE();
