@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -45,8 +47,9 @@ class AnsiCodePage {
     return result;
   }
 
-  // 8-bit text to UTF-16. Bytes the code page does not define become their best-fit or U+FFFD; the
-  // conversion itself never fails.
+  // 8-bit text to UTF-16; no byte is ever dropped. Win32 gives what the system's own conversion gives (for
+  // bytes a code page leaves undefined, its best fit or its default character). POSIX gives the same where
+  // ICU's tables hold the byte or pair, and U+FFFD for each byte or pair they do not.
   std::u16string ToUtf16(std::string_view text) const;
   // Single-byte code pages widen one unit per byte, straight into the caller's buffer of text.size() units.
   bool single_byte() const { return single_byte_; }
@@ -152,8 +155,12 @@ class AnsiCodePage {
   bool keeps_ascii_ = false;
   std::array<unsigned char, 256> upper_{};
   std::array<unsigned char, 256> lower_{};
-  // Single-byte code pages: the UTF-16 unit of each byte (multi-byte ones convert through the system).
+  // The UTF-16 unit of each byte on its own (U+FFFD for a lead byte); multi-byte texts convert as a whole.
   std::array<char16_t, 256> to_utf16_{};
+  // POSIX, double-byte code pages: for each byte from 0x80, 0 or its row in pairs_ plus 1; each row holds
+  // the character of the byte followed by each second byte, 0 where the two make no pair.
+  std::array<uint16_t, 128> pair_rows_{};
+  std::vector<char32_t> pairs_;
 };
 
 }  // namespace quendra::platform

@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -29,6 +30,61 @@ Converter OpenConverter(unsigned number) {
   throw std::runtime_error("Unknown ANSI code page " + std::to_string(number));
 }
 
+// What ICU cannot decode becomes U+FFFD, one per undecodable byte sequence it reports, so no byte vanishes
+// and none turns into a control character (ICU's IBM tables give U+001A for unassigned single bytes).
+void ReplaceUndecodable(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                        UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason > UCNV_IRREGULAR) return;  // the converter resets or closes
+  *status = U_ZERO_ERROR;
+  const UChar replacement = 0xFFFD;
+  ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+// `bytes` decoded by `converter` from its initial state.
+std::u16string Decode(UConverter* converter, std::string_view bytes) {
+  ucnv_resetToUnicode(converter);
+  std::u16string result(bytes.size() * 2 + 1, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n =
+      ucnv_toUChars(converter, reinterpret_cast<UChar*>(result.data()), static_cast<int32_t>(result.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+  result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(n) : 0);
+  return result;
+}
+
+// The double-byte code pages (932, 936, 949, 950) convert through a table of every byte pair that starts
+// with a lead byte. ICU decodes a well-formed pair to one unit (U+FFFD when the code page leaves it
+// unassigned), and an ill-formed one to the lead byte's replacement followed by the second byte on its own:
+// a pair that gives one unit (or two surrogates) is a character, anything else is no pair.
+struct PairTable {
+  std::array<uint16_t, 128> rows{};
+  std::vector<char32_t> pairs;
+};
+PairTable BuildPairs(UConverter* converter) {
+  PairTable table;
+  for (unsigned lead = 0x80; lead < 256; ++lead) {
+    std::array<char32_t, 256> row{};
+    bool any = false;
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string units = Decode(converter, std::string(pair, 2));
+      if (units.size() == 1) {
+        row[trail] = units[0];
+      } else if (units.size() == 2 && units[0] >= 0xD800 && units[0] < 0xDC00 && units[1] >= 0xDC00 &&
+                 units[1] < 0xE000) {
+        row[trail] = 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00);
+      } else {
+        continue;
+      }
+      any = true;
+    }
+    if (!any) continue;
+    table.rows[lead - 0x80] = static_cast<uint16_t>(table.pairs.size() / 256 + 1);
+    table.pairs.insert(table.pairs.end(), row.begin(), row.end());
+  }
+  return table;
+}
+
 unsigned CodePageFromEnvironment() {
   const char* value = std::getenv("QUENDRA_ANSI_CODEPAGE");
   if (value == nullptr) return 1252;
@@ -43,25 +99,28 @@ unsigned CodePageFromEnvironment() {
 
 AnsiCodePage::AnsiCodePage(unsigned number) : number_(number) {
   Converter converter = OpenConverter(number);
-  single_byte_ = ucnv_getMaxCharSize(converter.get()) == 1;
+  const int max_char_size = ucnv_getMaxCharSize(converter.get());
+  single_byte_ = max_char_size == 1;
   UErrorCode callback_status = U_ZERO_ERROR;
   ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &callback_status);
+  callback_status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(converter.get(), ReplaceUndecodable, nullptr, nullptr, nullptr, &callback_status);
   for (unsigned b = 0; b < 256; ++b) {
     upper_[b] = lower_[b] = static_cast<unsigned char>(b);
-    char byte = static_cast<char>(b);
-    UChar unit[4];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t units = ucnv_toUChars(converter.get(), unit, 4, &byte, 1, &status);
-    // Lead bytes of a multi-byte code page are no characters of their own.
-    if (U_FAILURE(status) || units != 1 || unit[0] == 0xFFFD || unit[0] == 0x1A) {
-      to_utf16_[b] = b < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD';
-      continue;
+    // Every ANSI code page keeps 7-bit ASCII, as Windows converts it; ICU's IBM tables for some of them
+    // (932) swap the controls 0x1A, 0x1C and 0x7F instead.
+    char16_t unit = static_cast<char16_t>(b);
+    if (b >= 0x80) {
+      const std::u16string decoded = Decode(converter.get(), std::string(1, static_cast<char>(b)));
+      // Lead bytes of a multi-byte code page are no characters of their own.
+      unit = decoded.size() == 1 ? decoded[0] : u'\uFFFD';
     }
-    to_utf16_[b] = unit[0];
+    to_utf16_[b] = unit;
+    if (unit == u'\uFFFD') continue;
     // Map a byte's letter to the other case only when that letter is a single byte of this code page.
     auto encode = [&](UChar32 cp) -> int {
-      if (cp == unit[0] || cp > 0xFFFF) return -1;
+      if (cp == unit || cp > 0xFFFF) return -1;
       UChar source = static_cast<UChar>(cp);
       char out[4];
       UErrorCode st = U_ZERO_ERROR;
@@ -69,10 +128,15 @@ AnsiCodePage::AnsiCodePage(unsigned number) : number_(number) {
       if (U_FAILURE(st) || n != 1) return -1;
       return static_cast<unsigned char>(out[0]);
     };
-    if (int up = encode(u_toupper(unit[0])); up >= 0) upper_[b] = static_cast<unsigned char>(up);
-    if (int low = encode(u_tolower(unit[0])); low >= 0) lower_[b] = static_cast<unsigned char>(low);
+    if (int up = encode(u_toupper(unit)); up >= 0) upper_[b] = static_cast<unsigned char>(up);
+    if (int low = encode(u_tolower(unit)); low >= 0) lower_[b] = static_cast<unsigned char>(low);
   }
   keeps_ascii_ = KeepsAscii();
+  if (max_char_size == 2) {
+    PairTable table = BuildPairs(converter.get());
+    pair_rows_ = table.rows;
+    pairs_ = std::move(table.pairs);
+  }
 }
 
 const AnsiCodePage& AnsiCodePage::System() {
@@ -88,13 +152,34 @@ const AnsiCodePage& AnsiCodePage::System() {
 
 std::u16string AnsiCodePage::ToUtf16(std::string_view text) const {
   if (single_byte_) return TableToUtf16(text);
-  Converter converter = OpenConverter(number_);
-  std::u16string result(text.size() + 1, u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(result.data()),
-                            static_cast<int32_t>(result.size()), text.data(),
-                            static_cast<int32_t>(text.size()), &status);
-  result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(n) : 0);
+  if (pairs_.empty()) {
+    // A code page of longer sequences (none of Windows' ANSI ones): ICU converts the whole text.
+    Converter converter = OpenConverter(number_);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), ReplaceUndecodable, nullptr, nullptr, nullptr, &status);
+    return Decode(converter.get(), text);
+  }
+  std::u16string result;
+  result.reserve(text.size());
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = in[i];
+    if (b >= 0x80 && pair_rows_[b - 0x80] != 0 && i + 1 < text.size()) {
+      const char32_t c = pairs_[(pair_rows_[b - 0x80] - 1) * std::size_t{256} + in[i + 1]];
+      if (c != 0) {
+        if (c < 0x10000) {
+          result += static_cast<char16_t>(c);
+        } else {
+          result += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+          result += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        ++i;
+        continue;
+      }
+    }
+    // A byte on its own; a lead byte without its second byte is U+FFFD, and the byte after it is read anew.
+    result += to_utf16_[b];
+  }
   return result;
 }
 
