@@ -149,13 +149,12 @@ void NetworkSource::drain() {
         next_check_ = bound;
         for (auto& [key, connection] : connections_) {
           if (connection->busy) continue;
-          const auto quiet_end = std::max(connection->heard, start) + options_.drain;
+          const auto quiet_end = quiet_end_locked(*connection);
           if (now < quiet_end) {
             next_check_ = std::min(next_check_, quiet_end);
             continue;
           }
-          connection->busy = true;
-          ready_.push_back(connection.get());
+          queue_locked(*connection);
           queued = true;
         }
       }
@@ -190,19 +189,24 @@ bool NetworkSource::queue_ready(const std::vector<platform::TcpPoller::Key>& rea
   for (platform::TcpPoller::Key key : ready) {
     auto found = connections_.find(key);
     if (found == connections_.end() || found->second->busy) continue;
-    found->second->busy = true;
-    ready_.push_back(found->second.get());
+    queue_locked(*found->second);
     queued = true;
   }
   return queued;
 }
 
 void NetworkSource::queue_all_locked() {
-  for (auto& [key, connection] : connections_) {
-    if (connection->busy) continue;
-    connection->busy = true;
-    ready_.push_back(connection.get());
-  }
+  for (auto& [key, connection] : connections_)
+    if (!connection->busy) queue_locked(*connection);
+}
+
+void NetworkSource::queue_locked(Connection& connection) {
+  connection.busy = true;
+  ready_.push_back(&connection);
+}
+
+std::chrono::steady_clock::time_point NetworkSource::quiet_end_locked(const Connection& connection) const {
+  return std::max(connection.heard, drain_start_) + options_.drain;
 }
 
 void NetworkSource::accept_waiting() {
@@ -324,7 +328,7 @@ void NetworkSource::serve(Connection& connection, std::vector<char>& buffer) {
     }
     if (draining_ && got == 0) {
       // Quiet since it last sent (or since the stop): its client has said what it had to say.
-      const auto quiet_end = std::max(connection.heard, drain_start_) + options_.drain;
+      const auto quiet_end = quiet_end_locked(connection);
       if (std::chrono::steady_clock::now() >= quiet_end) return close_locked(connection);
       if (quiet_end < next_check_) {
         next_check_ = quiet_end;

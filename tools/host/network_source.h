@@ -96,6 +96,10 @@ class NetworkSource {
   // Hands every connection no worker holds to the workers; with last_reads_ set they read it once and close
   // it.
   void queue_all_locked();
+  // Hands `connection` (not busy) to the workers.
+  void queue_locked(Connection& connection);
+  // When a draining connection that has sent nothing since counts as quiet.
+  std::chrono::steady_clock::time_point quiet_end_locked(const Connection& connection) const;
   void take(std::unique_ptr<platform::TcpConnection> socket);
   void work();
   void serve(Connection& connection, std::vector<char>& buffer);
